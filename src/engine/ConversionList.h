@@ -1,0 +1,45 @@
+#pragma once
+// The files to convert: ordered, unique (name, directory) pairs, at most 32767 of them.
+// Directories are in stored form (ending with the separator). Names compare exactly.
+#include <cstddef>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace engine {
+
+class ConversionList {
+public:
+    static constexpr int kMaxEntries = 32767;
+
+    struct Entry {
+        std::string name;
+        std::string directory;
+        bool operator==(const Entry&) const = default;
+    };
+
+    int size() const { return static_cast<int>(entries_.size()); }
+    bool empty() const { return entries_.empty(); }
+    bool full() const { return size() >= kMaxEntries; }
+    const Entry& at(int i) const { return entries_[static_cast<std::size_t>(i)]; }
+    const std::vector<Entry>& entries() const { return entries_; }
+
+    bool contains(const std::string& name, const std::string& directory) const;
+    enum class AddResult { Added, Duplicate, Full };
+    AddResult add(const std::string& name, const std::string& directory);
+    // Removes the given positions (ascending, each once) in one pass; order of the rest kept.
+    void removePositions(const std::vector<int>& ascendingPositions);
+    void clear();
+
+private:
+    struct EntryHash {
+        std::size_t operator()(const Entry& e) const noexcept;
+    };
+    std::vector<Entry> entries_;
+    std::unordered_set<Entry, EntryHash> index_;
+};
+
+// The stored form of a directory path: separator appended unless it already ends with one.
+std::string StoredDirectory(const std::string& path);
+
+}  // namespace engine

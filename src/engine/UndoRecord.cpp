@@ -1,0 +1,76 @@
+#include "engine/UndoRecord.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace engine {
+namespace {
+
+// Field offsets of the record.
+constexpr std::size_t kTagChanged = 0;
+constexpr std::size_t kOldName = 2;
+constexpr std::size_t kOldExt = 257;
+constexpr std::size_t kSourceDir = 260;
+constexpr std::size_t kOldAttributes = 515;
+constexpr std::size_t kOldTag = 517;
+constexpr std::size_t kNewFileName = 645;
+constexpr std::size_t kNewExtension = 900;
+constexpr std::size_t kNewDir = 903;
+constexpr std::size_t kNewAttributeValue = 1158;
+constexpr std::size_t kNewTag = 1160;
+
+void putText(UndoRecord::Bytes& b, std::size_t at, std::size_t width, const std::string& text) {
+    const std::size_t n = std::min(width, text.size());
+    std::memcpy(b.data() + at, text.data(), n);
+    std::memset(b.data() + at + n, ' ', width - n);
+}
+
+std::string getText(const UndoRecord::Bytes& b, std::size_t at, std::size_t width) {
+    return std::string(reinterpret_cast<const char*>(b.data() + at), width);
+}
+
+void putInt(UndoRecord::Bytes& b, std::size_t at, std::int16_t v) {
+    const auto u = static_cast<std::uint16_t>(v);
+    b[at] = static_cast<std::uint8_t>(u & 0xff);
+    b[at + 1] = static_cast<std::uint8_t>(u >> 8);
+}
+
+std::int16_t getInt(const UndoRecord::Bytes& b, std::size_t at) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)));
+}
+
+}  // namespace
+
+UndoRecord::Bytes UndoRecord::serialize() const {
+    Bytes b{};
+    putInt(b, kTagChanged, tagChanged);
+    putText(b, kOldName, kNameFieldWidth, oldName);
+    putText(b, kOldExt, 3, oldExt);
+    putText(b, kSourceDir, kNameFieldWidth, sourceDir);
+    putInt(b, kOldAttributes, oldAttributes);
+    std::copy(oldTag.begin(), oldTag.end(), b.begin() + kOldTag);
+    putText(b, kNewFileName, kNameFieldWidth, newFileName);
+    putText(b, kNewExtension, 3, newExtension);
+    putText(b, kNewDir, kNameFieldWidth, newDir);
+    putInt(b, kNewAttributeValue, newAttributeValue);
+    std::copy(newTag.begin(), newTag.end(), b.begin() + kNewTag);
+    return b;
+}
+
+UndoRecord UndoRecord::parse(const Bytes& b) {
+    UndoRecord r;
+    r.tagChanged = getInt(b, kTagChanged);
+    r.oldName = getText(b, kOldName, kNameFieldWidth);
+    r.oldExt = getText(b, kOldExt, 3);
+    r.sourceDir = getText(b, kSourceDir, kNameFieldWidth);
+    r.oldAttributes = getInt(b, kOldAttributes);
+    std::copy(b.begin() + kOldTag, b.begin() + kOldTag + id3::kTagSize, r.oldTag.begin());
+    r.newFileName = getText(b, kNewFileName, kNameFieldWidth);
+    r.newExtension = getText(b, kNewExtension, 3);
+    r.newDir = getText(b, kNewDir, kNameFieldWidth);
+    r.newAttributeValue = getInt(b, kNewAttributeValue);
+    std::copy(b.begin() + kNewTag, b.begin() + kNewTag + id3::kTagSize, r.newTag.begin());
+    return r;
+}
+
+}  // namespace engine

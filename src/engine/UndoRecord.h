@@ -1,0 +1,33 @@
+#pragma once
+// One 1288-byte record of the undo log per conversion entry of the last run.
+// Integers are 16-bit little-endian; texts are fixed-width, space-padded, cut to width.
+#include "id3/modCode.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace engine {
+
+inline constexpr std::size_t kUndoRecordSize = 1288;
+inline constexpr std::size_t kNameFieldWidth = 255;
+
+struct UndoRecord {
+    std::int16_t tagChanged = 0;
+    std::string oldName;
+    std::string oldExt;
+    std::string sourceDir;
+    std::int16_t oldAttributes = 0;
+    id3::TagImage oldTag{};
+    std::string newFileName;
+    std::string newExtension;
+    std::string newDir;
+    std::int16_t newAttributeValue = 0;
+    id3::TagImage newTag{};
+
+    using Bytes = std::array<std::uint8_t, kUndoRecordSize>;
+    Bytes serialize() const;
+    static UndoRecord parse(const Bytes& bytes);  // text fields come back space-padded
+};
+
+}  // namespace engine

@@ -1,0 +1,36 @@
+#pragma once
+// The rename engine: GO over the conversion list, one file at a time, and Undo last.
+#include "engine/ConversionList.h"
+#include "engine/RenameOptions.h"
+#include "engine/UndoRecord.h"
+#include "engine/UserInterface.h"
+#include "id3/modCode.h"
+
+#include <cstdint>
+#include <string>
+
+namespace engine {
+
+class RenameEngine {
+public:
+    // undoLogPath: the full path of undo.dat.
+    RenameEngine(UserInterface& ui, std::string undoLogPath);
+
+    // The work of the GO button (the window sets the pointer around it).
+    void Go(const RenameOptions& options, ConversionList& list);
+    // The work of "Undo last".
+    void UndoLast();
+
+    bool undoEnabled() const { return undoEnabled_; }
+    const std::string& undoLogPath() const { return undoLogPath_; }
+    const id3::TagState& tagState() const { return tagState_; }
+
+private:
+    struct Run;
+    UserInterface& ui_;
+    std::string undoLogPath_;
+    bool undoEnabled_ = false;
+    id3::TagState tagState_;
+};
+
+}  // namespace engine

@@ -1,0 +1,20 @@
+#pragma once
+// The 115 genres offered by name; a list position is the genre byte written.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace id3 {
+
+inline constexpr int kGenreCount = 115;
+
+// Fills GenreNames and the number texts; called once at start-up.
+void LoadGenreNames();
+const std::vector<std::string>& GenreNames();
+const std::vector<std::uint8_t>& GenreNumbers();
+// The names in list order, for the genre drop-down list (position 0 selected after filling).
+std::vector<std::string> FillGenreList();
+// Genre byte of a list position (0 to 114).
+std::uint8_t GenreAtPosition(int position);
+
+}  // namespace id3

@@ -1,0 +1,18 @@
+#pragma once
+// Text conversions at the edges: tag text in the ANSI code page, names in the undo log.
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Tag bytes (Windows-1252 on POSIX, CP_ACP on Windows) to UTF-8.
+std::string ansiToUtf8(std::string_view ansi);
+// UTF-8 to tag bytes; a character the code page cannot hold becomes '?'.
+std::string utf8ToAnsi(std::string_view utf8);
+
+// A file name as it is stored in the undo log. POSIX keeps the name's own bytes; Windows
+// converts strictly to CP_ACP and fails for a name the code page cannot hold.
+bool fileNameToLog(const std::string& name, std::string& logText);
+std::string fileNameFromLog(const std::string& logText);
+
+}  // namespace platform

@@ -1,0 +1,91 @@
+#pragma once
+// Everything the engine and the tag code do to files. Paths are byte strings: the file
+// system's own bytes on POSIX, UTF-8 on Windows (converted to UTF-16 at the API).
+#include "platform/Error.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace platform {
+
+// Directory separator of joined paths; a directory in stored form ends with it.
+#ifdef _WIN32
+inline constexpr char kSeparator = '\\';
+#else
+inline constexpr char kSeparator = '/';
+#endif
+
+// File attribute values, combined by addition.
+enum Attribute : std::uint16_t {
+    AttrNormal = 0,
+    AttrReadOnly = 1,
+    AttrHidden = 2,
+    AttrSystem = 4,
+    AttrArchive = 32,
+};
+
+// Rename or move without ever replacing an existing target (58 when the target is taken).
+// A move to another file system copies to a temporary name beside the target, flushes,
+// renames it into place and only then removes the source.
+Error renameNoReplace(const std::string& from, const std::string& to);
+Error removeFile(const std::string& path);
+Error getAttributes(const std::string& path, std::uint16_t& attributes);
+Error setAttributes(const std::string& path, std::uint16_t attributes);
+Error makeDirectory(const std::string& path);
+Error fileLength(const std::string& path, std::uint64_t& length);
+bool fileExists(const std::string& path);  // a regular file or directory is there
+
+// Identity of a file, stable across renames on one file system.
+struct FileId {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+struct FileIdHash {
+    std::size_t operator()(const FileId& id) const noexcept {
+        return std::hash<std::uint64_t>()(id.inode * 1000003u ^ id.device);
+    }
+};
+Error fileIdentity(const std::string& path, FileId& id);
+
+// Byte access at offsets. Open never creates, except CreateOrEmpty.
+class File {
+public:
+    enum class Mode { Read, ReadWrite, CreateOrEmpty };
+
+    File() = default;
+    ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+
+    Error open(const std::string& path, Mode mode);
+    bool isOpen() const;
+    void close();
+
+    // A read that cannot fill the whole buffer fails with 62.
+    Error readAt(std::uint64_t offset, void* buffer, std::size_t size);
+    Error writeAt(std::uint64_t offset, const void* data, std::size_t size);
+    Error append(const void* data, std::size_t size);
+    Error length(std::uint64_t& length);
+    Error truncate(std::uint64_t length);
+    Error flush();
+    const std::string& path() const { return path_; }
+
+private:
+    std::intptr_t handle_ = -1;
+    std::string path_;
+};
+
+// Fault injection for tests: a hook that may fail any operation before it runs.
+enum class Operation {
+    Rename, Remove, GetAttributes, SetAttributes, MakeDirectory, Length, Identity,
+    Open, Read, Write, Append, Truncate, Flush,
+};
+using FaultHook = std::function<Error(Operation, const std::string& path)>;
+void setFaultHook(FaultHook hook);  // an empty hook switches injection off
+
+}  // namespace platform

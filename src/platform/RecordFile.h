@@ -1,0 +1,25 @@
+#pragma once
+// Fixed-length records by number (1-based), headerless, on top of File.
+#include "platform/Files.h"
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+class RecordFile {
+public:
+    Error open(const std::string& path, std::size_t recordLength, bool empty);  // creates when missing
+    void close() { file_.close(); }
+    bool isOpen() const { return file_.isOpen(); }
+    Error write(std::uint32_t number, const void* record);
+    Error read(std::uint32_t number, void* record);
+    // Whole records only; a trailing partial record does not count.
+    Error count(std::uint32_t& records);
+
+private:
+    File file_;
+    std::size_t recordLength_ = 0;
+};
+
+}  // namespace platform

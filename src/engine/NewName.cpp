@@ -1,0 +1,42 @@
+#include "engine/NewName.h"
+
+#include <cstring>
+
+namespace engine {
+
+std::string NumberText(std::int16_t number) {
+    if (number >= 0) return " " + std::to_string(number);
+    return std::to_string(number);
+}
+
+std::string ReplaceAll(const std::string& text, const std::string& find, const std::string& with) {
+    if (find.empty()) return text;
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t at = text.find(find); at != std::string::npos; at = text.find(find, from)) {
+        out.append(text, from, at - from);
+        out += with;
+        from = at + find.size();
+    }
+    out.append(text, from, std::string::npos);
+    return out;
+}
+
+std::string CutName(const std::string& name, std::size_t maxBytes) {
+    if (name.size() <= maxBytes) return name;
+    std::size_t end = maxBytes;
+    // Step back over continuation bytes so that a character is never split.
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+    return name.substr(0, end);
+}
+
+bool IsSafeFileName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7F) return false;
+        if (std::strchr("\\/:*?\"<>|", c) != nullptr) return false;
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,436 @@
+#include "engine/modNyttNavnMotor.h"
+
+#include "engine/NewName.h"
+#include "platform/CodePage.h"
+#include "platform/Files.h"
+#include "platform/RecordFile.h"
+
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace engine {
+namespace {
+
+using platform::Error;
+using platform::makeError;
+
+constexpr std::size_t kNewNameLimit = 246;
+constexpr int kMaxReportLines = 20;
+const char* const kPartNames[kPartCount] = {"First Part", "Second Part", "Middle", "Fourth Part",
+                                            "Last Part"};
+
+std::string join(const std::string& storedDirectory, const std::string& name) {
+    return storedDirectory + name;
+}
+
+std::string rightTrimmed(const std::string& s) {
+    const auto end = s.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : s.substr(0, end + 1);
+}
+
+}  // namespace
+
+// One GO: the run state and the per-file pipeline.
+struct RenameEngine::Run {
+    RenameEngine& engine;
+    const RenameOptions& o;
+    const ConversionList& list;
+
+    PerPart<std::int16_t> runningNumber{};
+    std::string newName;
+    std::string newExt;
+    std::uint16_t newAttributes = 0;
+    UndoRecord currentRecord;
+
+    std::string destination;  // stored form of the destination directory
+    std::string destinationLog;
+    bool destinationOtherDevice = false;
+    // Identity of every file of this run: a taken target that is one of them is never
+    // deleted or renamed aside.
+    std::unordered_set<platform::FileId, platform::FileIdHash> runFiles;
+    std::vector<std::string> problems;
+
+    // Per file.
+    std::string fileName;
+    std::string directory;
+
+    Run(RenameEngine& e, const RenameOptions& options, const ConversionList& l)
+        : engine(e), o(options), list(l) {}
+
+    std::string source() const { return join(directory, fileName); }
+    void report(const std::string& what) { problems.push_back(source() + ": " + what); }
+
+    enum class Outcome { GoOn, SkipFile };
+
+    // The engine's error trap around one step: 53 and 55 skip the file; 75 clears the
+    // source's attributes and retries once; anything else goes on without the step.
+    template <typename Step>
+    Outcome trapped(const char* stepName, Step&& step) {
+        Error e = step();
+        if (!e) return Outcome::GoOn;
+        switch (e.number) {
+        case platform::ErrFileNotFound:
+        case platform::ErrFileAlreadyOpen:
+            report(std::string("not renamed: ") + e.description);
+            return Outcome::SkipFile;
+        case platform::ErrPathFileAccess:
+            if (Error cleared = platform::setAttributes(source(), platform::AttrNormal)) {
+                report(std::string(stepName) + " failed, and the attributes could not be cleared: " +
+                       cleared.description);
+                return Outcome::GoOn;
+            }
+            e = step();
+            if (e) report(std::string(stepName) + " failed: " + e.description);
+            return Outcome::GoOn;
+        default:
+            report(std::string(stepName) + " failed: " + e.description);
+            return Outcome::GoOn;
+        }
+    }
+
+    id3::TrapAction tagTrap(const Error& e, int& retries) {
+        switch (e.number) {
+        case platform::ErrFileNotFound:
+        case platform::ErrFileAlreadyOpen:
+            report(std::string("not renamed: ") + e.description);
+            return id3::TrapAction::SkipFile;
+        case platform::ErrPathFileAccess:
+            if (retries++ == 0 && !platform::setAttributes(source(), platform::AttrNormal))
+                return id3::TrapAction::Retry;
+            report("the tag could not be written: " + e.description);
+            return id3::TrapAction::GoOn;
+        default:
+            report("the tag could not be written: " + e.description);
+            return id3::TrapAction::GoOn;
+        }
+    }
+
+    void appendPart(int i) {
+        if (o.optText[i]) {
+            newName += o.txtText[i];
+        } else if (o.optNumbers[i]) {
+            newName += NumberText(runningNumber[i]);
+            const int step = static_cast<int>(id3::NumericValue(o.lblIncr[i]));
+            const int next = o.optAscending[i] ? runningNumber[i] + step : runningNumber[i] - step;
+            // A number that would leave 16 bits keeps its value and is written again.
+            if (next >= -32768 && next <= 32767) runningNumber[i] = static_cast<std::int16_t>(next);
+        } else if (o.optID3[i]) {
+            id3::ReadTag(engine.tagState_, o.tagChanges(), fileName, directory, currentRecord.oldTag);
+            const id3::ID3Tag& tag = engine.tagState_.tag;
+            if (o.optID3Title[i]) newName += id3::FieldForName(tag.Title);
+            else if (o.optID3Artist[i]) newName += id3::FieldForName(tag.Artist);
+            else if (o.optID3Album[i]) newName += id3::FieldForName(tag.Album);
+            else if (o.optID3Comment[i]) newName += id3::FieldForName(tag.Comment);
+            else if (o.optID3Genre[i]) newName += std::to_string(tag.Genre);
+            newName += o.txtID3Separator;
+        } else if (o.optOld[i]) {
+            std::string base, ext;
+            if (id3::SplitOldName(fileName, base, ext)) newName += base;
+        }
+    }
+
+    void chooseExtension() {
+        std::string base, ext;
+        id3::SplitOldName(fileName, base, ext);  // a short name gives an empty extension
+        currentRecord.oldExt = ext;
+        if (o.optExtOld) {
+            newExt = ext;
+        } else {
+            newExt = o.txtNewExt;
+            currentRecord.newExtension = newExt;
+        }
+    }
+
+    Error attributeStep() {
+        std::uint16_t current = 0;
+        if (Error e = platform::getAttributes(source(), current)) return e;
+        currentRecord.oldAttributes = static_cast<std::int16_t>(current);
+        if (o.optAtribKeep) return {};
+        newAttributes = 0;
+        if (o.chkAtribArchive == 1) newAttributes += platform::AttrArchive;
+        if (o.chkAtribSystem == 1) newAttributes += platform::AttrSystem;
+        if (o.chkAtribHidden == 1) newAttributes += platform::AttrHidden;
+        if (o.chkAtribReadOnly == 1) newAttributes += platform::AttrReadOnly;
+        const Error e = platform::setAttributes(source(), newAttributes);
+        currentRecord.newAttributeValue = static_cast<std::int16_t>(newAttributes);
+        return e;
+    }
+
+    Outcome tagStep() {
+        currentRecord.tagChanged = -1;
+        int retries = 0;
+        const auto outcome = id3::WriteTag(engine.tagState_, o.tagChanges(), fileName, directory,
+                                           currentRecord.oldTag, currentRecord.newTag,
+                                           [&](const Error& e) { return tagTrap(e, retries); });
+        return outcome == id3::WriteOutcome::SkipFile ? Outcome::SkipFile : Outcome::GoOn;
+    }
+
+    bool isRunFile(const std::string& path) const {
+        platform::FileId id;
+        return !platform::fileIdentity(path, id) && runFiles.count(id) != 0;
+    }
+
+    // The target is the source itself: the same path, or a name that differs only in
+    // letter case on a file system that ignores case.
+    bool sameFile(const std::string& target) const {
+        platform::FileId a, b;
+        return !platform::fileIdentity(source(), a) && !platform::fileIdentity(target, b) && a == b;
+    }
+
+    Error renameThroughTemporary(const std::string& target) {
+        const std::string temporary = join(directory, ".bmx-case-" + fileName);
+        if (Error e = platform::renameNoReplace(source(), temporary)) return e;
+        Error e = platform::renameNoReplace(temporary, target);
+        if (e) platform::renameNoReplace(temporary, source());
+        return e;
+    }
+
+    // Rename step with the "If File Exists" handling of a taken target.
+    void MoveToNewName() {
+        newName = CutName(newName, kNewNameLimit);
+        const std::string newFileName = newName + "." + newExt;
+        std::string newFileNameLog;
+        if (!IsSafeFileName(newFileName)) {
+            report("not renamed: the new name \"" + newFileName + "\" is not a valid file name");
+            return;
+        }
+        if (!platform::fileNameToLog(newFileName, newFileNameLog) || newFileNameLog.size() > kNameFieldWidth) {
+            report("not renamed: the new name cannot be recorded for undo");
+            return;
+        }
+        const std::string target = join(destination, newFileName);
+        if (target == source()) return;  // nothing to do, and nothing to delete
+
+        bool retried = false;
+        for (;;) {
+            Error e = platform::renameNoReplace(source(), target);
+            if (e.number == platform::ErrFileExists && sameFile(target)) e = renameThroughTemporary(target);
+            if (!e) break;
+            if (e.number == platform::ErrPathFileAccess && !retried) {
+                retried = true;
+                if (!platform::setAttributes(source(), platform::AttrNormal)) continue;
+            }
+            if (e.number != platform::ErrFileExists) {
+                report("not renamed: " + e.description);
+                return;
+            }
+            if (o.optExistingLeave) {
+                report("not renamed: " + newFileName + " already exists");
+                return;
+            }
+            if (retried) {
+                report("not renamed: " + newFileName + " is still taken");
+                return;
+            }
+            retried = true;
+            if (isRunFile(target)) {
+                report("not renamed: " + newFileName + " is another file of this run");
+                return;
+            }
+            if (!makeRoom(target)) return;
+        }
+
+        currentRecord.newFileName = newFileNameLog;
+        currentRecord.newDir = destinationLog;
+        if (destinationOtherDevice) {
+            platform::FileId id;
+            if (!platform::fileIdentity(target, id)) runFiles.insert(id);
+        }
+    }
+
+    // Deletes the taken target or renames it aside, as chosen. False: the file stays.
+    bool makeRoom(const std::string& target) {
+        if (o.optExistingKill) {
+            if (Error e = platform::removeFile(target)) {
+                report("not renamed: the existing " + newName + "." + newExt + " could not be deleted: " +
+                       e.description);
+                return false;
+            }
+            return true;
+        }
+        const std::string asideName = newName + o.cboExt;
+        if (!IsSafeFileName(asideName)) {
+            report("not renamed: the existing file cannot be renamed to \"" + asideName + "\"");
+            return false;
+        }
+        if (Error e = platform::renameNoReplace(target, join(destination, asideName))) {
+            report("not renamed: the existing file could not be renamed to " + asideName + ": " + e.description);
+            return false;
+        }
+        return true;
+    }
+
+    void RenameOneFile(const std::string& name, const std::string& dir) {
+        fileName = name;
+        directory = dir;
+
+        std::string nameLog, dirLog;
+        if (!platform::fileNameToLog(name, nameLog) || !platform::fileNameToLog(dir, dirLog) ||
+            nameLog.size() > kNameFieldWidth || dirLog.size() > kNameFieldWidth) {
+            // Undo could not find it again: leave it alone, and mark the record as empty.
+            currentRecord.oldName.clear();
+            currentRecord.sourceDir.clear();
+            currentRecord.newFileName.clear();
+            currentRecord.newDir.clear();
+            currentRecord.tagChanged = 0;
+            report("not renamed: its name or directory is too long to be recorded for undo");
+            return;
+        }
+        currentRecord.oldName = nameLog;
+        currentRecord.sourceDir = dirLog;
+        // Until it moves, the record says the file is where it was.
+        currentRecord.newFileName = nameLog;
+        currentRecord.newDir = dirLog;
+        currentRecord.tagChanged = 0;
+
+        newName.clear();
+        for (int i = 0; i < kPartCount; ++i)
+            if (o.chkUse[i] == 1) appendPart(i);
+        chooseExtension();
+        if (trapped("changing the attributes", [&] { return attributeStep(); }) == Outcome::SkipFile) return;
+        if (o.optID3Change && tagStep() == Outcome::SkipFile) return;
+        if (o.chkReplace == 1) newName = ReplaceAll(newName, o.txtReplaceSource, o.txtReplaceWith);
+        if (newName.empty()) {
+            engine.ui_.showMessage("No filename created. Please select a part to include.");
+            return;
+        }
+        MoveToNewName();
+    }
+
+    void collectRunFiles() {
+        platform::FileId destinationId;
+        const bool haveDestination = !platform::fileIdentity(o.dirDest, destinationId);
+        runFiles.reserve(static_cast<std::size_t>(list.size()));
+        for (const auto& entry : list.entries()) {
+            platform::FileId id;
+            if (platform::fileIdentity(join(entry.directory, entry.name), id)) continue;
+            runFiles.insert(id);
+            if (haveDestination && id.device != destinationId.device) destinationOtherDevice = true;
+        }
+    }
+
+    void showProblems() {
+        if (problems.empty()) return;
+        std::string text = "Some files were not handled as asked:\n";
+        const int shown = std::min<int>(kMaxReportLines, static_cast<int>(problems.size()));
+        for (int i = 0; i < shown; ++i) text += "\n" + problems[static_cast<std::size_t>(i)];
+        if (static_cast<int>(problems.size()) > shown)
+            text += "\n\n... and " + std::to_string(problems.size() - static_cast<std::size_t>(shown)) + " more.";
+        engine.ui_.showMessage(text);
+    }
+};
+
+RenameEngine::RenameEngine(UserInterface& ui, std::string undoLogPath)
+    : ui_(ui), undoLogPath_(std::move(undoLogPath)) {}
+
+void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
+    ui_.setBusy(true);
+    struct Idle {
+        UserInterface& ui;
+        ~Idle() { ui.setBusy(false); }
+    } idle{ui_};
+
+    bool anyInUse = false;
+    for (int i = 0; i < kPartCount; ++i) anyInUse = anyInUse || o.chkUse[i] == 1;
+    if (!anyInUse) {
+        ui_.showMessage("You have to define a new filename.");
+        return;
+    }
+
+    Run run(*this, o, list);
+    // Start values must fit the 16-bit numbers before anything is touched.
+    for (int i = 0; i < kPartCount; ++i) {
+        if (id3::ToInt16(id3::NumericValue(o.txtStart[i]), run.runningNumber[i])) continue;
+        if (o.chkUse[i] == 1 && o.optNumbers[i]) {
+            ui_.showMessage(std::string("The start value of the ") + kPartNames[i] +
+                            " does not fit a running number (-32768 to 32767). Nothing was renamed.");
+            return;
+        }
+        run.runningNumber[i] = 0;
+    }
+    if (!id3::ToInt16(id3::NumericValue(o.txtID3NumStart), tagState_.titleNumber)) {
+        if (o.chkID3ChangeTitle == 1 && o.optID3Num) {
+            ui_.showMessage("The start value of the numbered ID3 title does not fit a running number "
+                            "(-32768 to 32767). Nothing was renamed.");
+            return;
+        }
+        tagState_.titleNumber = 0;
+    }
+
+    platform::RecordFile log;
+    if (Error e = log.open(undoLogPath_, kUndoRecordSize, true)) {
+        ui_.showMessage("The undo log " + undoLogPath_ + " cannot be written (" + e.description +
+                        "). Nothing was renamed.");
+        return;
+    }
+
+    run.destination = StoredDirectory(o.dirDest);
+    if (!platform::fileNameToLog(run.destination, run.destinationLog) ||
+        run.destinationLog.size() > kNameFieldWidth) {
+        ui_.showMessage("The destination directory " + o.dirDest +
+                        " is too long to be recorded for undo. Nothing was renamed.");
+        return;
+    }
+    run.collectRunFiles();
+
+    int done = 0;
+    for (; done < list.size(); ++done) {
+        const ConversionList::Entry& entry = list.at(done);
+        run.RenameOneFile(entry.name, entry.directory);
+        const auto bytes = run.currentRecord.serialize();
+        if (Error e = log.write(static_cast<std::uint32_t>(done + 1), bytes.data())) {
+            ui_.showMessage("The undo log could not be written after " + run.source() + " (" + e.description +
+                            "). The run stopped there; undo cannot bring that file back. The files not yet "
+                            "renamed stay in the list.");
+            ++done;
+            break;
+        }
+    }
+
+    std::vector<int> processed(static_cast<std::size_t>(done));
+    for (int i = 0; i < done; ++i) processed[static_cast<std::size_t>(i)] = i;
+    if (done == list.size()) list.clear();
+    else list.removePositions(processed);
+
+    ui_.refreshSourceList();
+    log.close();
+    undoEnabled_ = true;
+    ui_.setUndoEnabled(true);
+    run.showProblems();
+}
+
+void RenameEngine::UndoLast() {
+    undoEnabled_ = false;
+    ui_.setUndoEnabled(false);
+    ui_.setBusy(true);
+
+    platform::RecordFile log;
+    std::uint32_t count = 0;
+    if (!log.open(undoLogPath_, kUndoRecordSize, false) && !log.count(count)) {
+        // Last record first: a file that took another's old name gives it back first.
+        for (std::uint32_t n = count; n >= 1; --n) {
+            UndoRecord::Bytes bytes{};
+            if (log.read(n, bytes.data())) continue;
+            const UndoRecord r = UndoRecord::parse(bytes);
+            const std::string oldName = rightTrimmed(r.oldName);
+            if (oldName.empty()) continue;  // a file the run left alone
+            const std::string newPath =
+                platform::fileNameFromLog(rightTrimmed(r.newDir)) + platform::fileNameFromLog(rightTrimmed(r.newFileName));
+            const std::string oldPath =
+                platform::fileNameFromLog(rightTrimmed(r.sourceDir)) + platform::fileNameFromLog(oldName);
+            if (r.tagChanged != 0) {
+                platform::setAttributes(newPath, platform::AttrNormal);
+                id3::RestoreTag(newPath, r.oldTag, r.newTag);
+            }
+            // Attributes only go back onto the file itself, never onto one that took its name.
+            if (newPath == oldPath || !platform::renameNoReplace(newPath, oldPath))
+                platform::setAttributes(oldPath, static_cast<std::uint16_t>(r.oldAttributes));
+        }
+    }
+    log.close();
+    ui_.refreshSourceList();
+    ui_.setBusy(false);
+}
+
+}  // namespace engine

@@ -1,0 +1,47 @@
+#include "engine/ConversionList.h"
+#include "platform/Files.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using engine::ConversionList;
+
+TEST(ConversionList, PairsAreUniqueAndCompareExactly) {
+    ConversionList list;
+    EXPECT_EQ(list.add("a.mp3", "/m/"), ConversionList::AddResult::Added);
+    EXPECT_EQ(list.add("a.mp3", "/m/"), ConversionList::AddResult::Duplicate);
+    EXPECT_EQ(list.add("A.mp3", "/m/"), ConversionList::AddResult::Added);
+    EXPECT_EQ(list.add("a.mp3", "/n/"), ConversionList::AddResult::Added);
+    EXPECT_EQ(list.size(), 3);
+    EXPECT_TRUE(list.contains("a.mp3", "/n/"));
+    EXPECT_FALSE(list.contains("a.mp3", "/o/"));
+}
+
+TEST(ConversionList, RemovingPositionsKeepsTheOrderAndFreesThePairs) {
+    ConversionList list;
+    for (const char* n : {"0", "1", "2", "3", "4"}) list.add(n, "/d/");
+    list.removePositions({0, 2, 4});
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list.at(0).name, "1");
+    EXPECT_EQ(list.at(1).name, "3");
+    EXPECT_FALSE(list.contains("2", "/d/"));
+    EXPECT_EQ(list.add("2", "/d/"), ConversionList::AddResult::Added);
+    EXPECT_EQ(list.at(2).name, "2");
+}
+
+TEST(ConversionList, HoldsAtMost32767Entries) {
+    ConversionList list;
+    for (int i = 0; i < 32767; ++i) ASSERT_EQ(list.add(std::to_string(i), "/d/"), ConversionList::AddResult::Added);
+    EXPECT_EQ(list.add("one more", "/d/"), ConversionList::AddResult::Full);
+    EXPECT_EQ(list.size(), 32767);
+}
+
+TEST(ConversionList, StoredDirectoryEndsWithOneSeparator) {
+    const std::string sep(1, platform::kSeparator);
+    EXPECT_EQ(engine::StoredDirectory(sep), sep);
+    EXPECT_EQ(engine::StoredDirectory(sep + "music"), sep + "music" + sep);
+    EXPECT_EQ(engine::StoredDirectory(sep + "music" + sep), sep + "music" + sep);
+}
+
+}  // namespace

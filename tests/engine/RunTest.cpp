@@ -1,0 +1,396 @@
+// A whole GO: messages, the list, the trap's cases, taken targets, attributes, the log.
+#include "EngineFixture.h"
+
+#include "engine/UndoRecord.h"
+#include "platform/RecordFile.h"
+
+#include <filesystem>
+
+namespace enginetest {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Operation;
+
+TEST_F(EngineTest, NoPartInUseStopsBeforeAnything) {
+    tmp.write("a.mp3", "A");
+    list_("a.mp3");
+    logDir.write("undo.dat", "previous log");
+    go();
+    go();
+    EXPECT_EQ(ui.messages, (std::vector<std::string>{"You have to define a new filename.",
+                                                    "You have to define a new filename."}));
+    EXPECT_EQ(logDir.read("undo.dat"), "previous log");
+    EXPECT_EQ(list.size(), 1);
+    EXPECT_FALSE(ui.undoEnabled);
+    EXPECT_FALSE(ui.busy);
+}
+
+TEST_F(EngineTest, EmptyNamesGiveOneMessagePerFileAndRenameNothing) {
+    addFiles({{"a.mp3", "A"}, {"b.mp3", "B"}});
+    list_("a.mp3");
+    list_("b.mp3");
+    useText(0, "");
+    go();
+    EXPECT_EQ(ui.messages, (std::vector<std::string>{"No filename created. Please select a part to include.",
+                                                    "No filename created. Please select a part to include."}));
+    EXPECT_EQ(tmp.snapshot(), (Files{{"a.mp3", "A"}, {"b.mp3", "B"}}));
+    EXPECT_TRUE(list.empty());
+    EXPECT_TRUE(ui.undoEnabled);
+}
+
+TEST_F(EngineTest, EmptyListStillStartsANewLog) {
+    logDir.write("undo.dat", std::string(1288, 'x'));
+    useText(0, "x");
+    go();
+    EXPECT_EQ(logSize(), 0u);
+    EXPECT_TRUE(ui.undoEnabled);
+    EXPECT_EQ(ui.refreshes, 1);
+}
+
+TEST_F(EngineTest, VanishedFileIsSkippedAndTheOthersRenamed) {
+    addFiles({{"a.mp3", "A"}, {"b.mp3", "B"}, {"c.mp3", "C"}});
+    list_("a.mp3");
+    list_("b.mp3");
+    list_("c.mp3");
+    fs::remove(tmp.file("b.mp3"));
+    useText(0, "n");
+    useNumbers(1, "1");
+    go();
+    EXPECT_EQ(tmp.snapshot(), (Files{{"n 1.mp3", "A"}, {"n 2.mp3", "C"}}));
+    EXPECT_EQ(logSize(), 3u * 1288u);
+    EXPECT_TRUE(list.empty());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("b.mp3: not renamed: File not found"), std::string::npos) << ui.messages[0];
+}
+
+TEST_F(EngineTest, MovesIntoTheDestinationDirectory) {
+    tmp.mkdir("src");
+    tmp.mkdir("dst");
+    tmp.write("src/a.mp3", "A");
+    list_("a.mp3", "src");
+    options.dirDest = (tmp.path() / "dst").string();
+    useText(0, "moved");
+    go();
+    EXPECT_EQ(tmp.snapshot(), (Files{{"dst/moved.mp3", "A"}}));
+}
+
+// The destination holds Song.mp3 already; the run renames x.mp3 to Song.mp3.
+struct ConflictCase {
+    const char* name;
+    void (*choose)(engine::RenameOptions&);
+    std::string cboExt;
+    Files expected;
+};
+
+const ConflictCase kConflicts[] = {
+    {"Leave", [](engine::RenameOptions&) {}, ".old",
+     {{"x.mp3", "mine"}, {"Song.mp3", "theirs"}}},
+    {"Kill", [](engine::RenameOptions& o) { o.optExistingLeave = false; o.optExistingKill = true; }, ".old",
+     {{"Song.mp3", "mine"}}},
+    {"RenameAside", [](engine::RenameOptions& o) { o.optExistingLeave = false; o.optExistingRename = true; },
+     ".old", {{"Song.mp3", "mine"}, {"Song.old", "theirs"}}},
+    {"RenameAsideTypedWithoutDot",
+     [](engine::RenameOptions& o) { o.optExistingLeave = false; o.optExistingRename = true; }, "bak",
+     {{"Song.mp3", "mine"}, {"Songbak", "theirs"}}},
+    // The ending could otherwise carry the existing file out of the directory.
+    {"RenameAsideUnsafeEndingRefused",
+     [](engine::RenameOptions& o) { o.optExistingLeave = false; o.optExistingRename = true; }, "/../x",
+     {{"x.mp3", "mine"}, {"Song.mp3", "theirs"}}},
+};
+
+class Conflict : public EngineTest, public ::testing::WithParamInterface<ConflictCase> {};
+
+TEST_P(Conflict, TakenTargetFollowsTheChoice) {
+    const ConflictCase& c = GetParam();
+    addFiles({{"x.mp3", "mine"}, {"Song.mp3", "theirs"}});
+    list_("x.mp3");
+    useText(0, "Song");
+    c.choose(options);
+    options.cboExt = c.cboExt;
+    go();
+    EXPECT_EQ(tmp.snapshot(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(IfFileExists, Conflict, ::testing::ValuesIn(kConflicts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EngineTest, RenameAsideWhoseNameIsTakenLeavesAllThree) {
+    addFiles({{"x.mp3", "mine"}, {"Song.mp3", "theirs"}, {"Song.xxx", "older"}});
+    list_("x.mp3");
+    useText(0, "Song");
+    options.optExistingLeave = false;
+    options.optExistingRename = true;
+    options.cboExt = ".xxx";
+    go();
+    EXPECT_EQ(tmp.snapshot(), (Files{{"x.mp3", "mine"}, {"Song.mp3", "theirs"}, {"Song.xxx", "older"}}));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("x.mp3: not renamed"), std::string::npos);
+}
+
+// Two songs of the run that compose to the same name: deleting the first one's new file
+// would lose a song.
+TEST_F(EngineTest, KillNeverDeletesAFileOfTheRun) {
+    for (bool kill : {true, false}) {
+        SCOPED_TRACE(kill ? "kill" : "rename aside");
+        testsupport::TempDir dir;
+        options.dirDest = dir.path().string();
+        dir.write("a.mp3", "A");
+        dir.write("b.mp3", "B");
+        list.add("a.mp3", dir.stored());
+        list.add("b.mp3", dir.stored());
+        useText(0, "same");
+        options.optExistingLeave = false;
+        options.optExistingKill = kill;
+        options.optExistingRename = !kill;
+        go();
+        EXPECT_EQ(dir.snapshot(), (Files{{"same.mp3", "A"}, {"b.mp3", "B"}}));
+        ASSERT_FALSE(ui.messages.empty());
+        EXPECT_NE(ui.messages.back().find("b.mp3: not renamed: same.mp3 is another file of this run"),
+                  std::string::npos)
+            << ui.messages.back();
+    }
+}
+
+TEST_F(EngineTest, KillNeverDeletesAFileStillToBeRenamed) {
+    addFiles({{"a.mp3", "A"}, {"b.mp3", "B"}});
+    list_("a.mp3");
+    list_("b.mp3");
+    useText(0, "b");  // a.mp3 -> b.mp3, which is the next file of the run
+    options.optExistingLeave = false;
+    options.optExistingKill = true;
+    go();
+    EXPECT_EQ(tmp.snapshot(), (Files{{"a.mp3", "A"}, {"b.mp3", "B"}}));
+}
+
+TEST_F(EngineTest, TargetThatIsTheFileItselfIsNeverDeleted) {
+    tmp.write("Song.mp3", "only copy");
+    list_("Song.mp3");
+    useOld(0);
+    options.optExistingLeave = false;
+    options.optExistingKill = true;
+    go();
+    EXPECT_EQ(tmp.snapshot(), (Files{{"Song.mp3", "only copy"}}));
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(EngineTest, NamesThatCouldLeaveTheDirectoryAreRefused) {
+    tmp.mkdir("dst");
+    for (const std::string bad : {"../escaped", "a/b", "a\\b", "what?", "tab\tname", "a:b"}) {
+        SCOPED_TRACE(bad);
+        tmp.write("dst/x.mp3", "X");
+        list.add("x.mp3", (tmp.path() / "dst" / "").string());
+        options.dirDest = (tmp.path() / "dst").string();
+        options.chkUse[0] = 1;
+        options.txtText[0] = bad;
+        go();
+        EXPECT_EQ(tmp.snapshot(), (Files{{"dst/x.mp3", "X"}}));
+    }
+    options.optExtOld = false;
+    options.optExtNew = true;
+    options.txtText[0] = ".";
+    options.txtNewExt = "";
+    list.add("x.mp3", (tmp.path() / "dst" / "").string());
+    go();  // would be ".."
+    EXPECT_EQ(tmp.snapshot(), (Files{{"dst/x.mp3", "X"}}));
+}
+
+TEST_F(EngineTest, KeepAttributesLeavesThemAsTheyWere) {
+    tmp.write("a.mp3", "A");
+    ASSERT_FALSE(platform::setAttributes(tmp.file("a.mp3"), platform::AttrReadOnly | platform::AttrArchive));
+    list_("a.mp3");
+    useText(0, "b");
+    go();
+    EXPECT_EQ(attributes("b.mp3"), platform::AttrReadOnly | platform::AttrArchive);
+}
+
+TEST_F(EngineTest, ChangeAttributesSetsExactlyTheCheckedOnes) {
+    tmp.write("a.mp3", "A");
+    ASSERT_FALSE(platform::setAttributes(tmp.file("a.mp3"), platform::AttrReadOnly | platform::AttrHidden));
+    list_("a.mp3");
+    useText(0, "b");
+    options.optAtribKeep = false;
+    options.optAtribChange = true;
+    options.chkAtribArchive = 1;
+    go();
+    EXPECT_EQ(attributes("b.mp3"), platform::AttrArchive);
+    platform::RecordFile log;
+    ASSERT_FALSE(log.open(logDir.file("undo.dat"), engine::kUndoRecordSize, false));
+    engine::UndoRecord::Bytes bytes{};
+    ASSERT_FALSE(log.read(1, bytes.data()));
+    const auto record = engine::UndoRecord::parse(bytes);
+    EXPECT_EQ(record.oldAttributes, 3);
+    EXPECT_EQ(record.newAttributeValue, 32);
+}
+
+// Access errors clear the attributes and retry once; a second failure goes on.
+TEST_F(EngineTest, AccessErrorOnRenameRetriesOnceAfterClearingAttributes) {
+    tmp.write("a.mp3", "A");
+    ASSERT_FALSE(platform::setAttributes(tmp.file("a.mp3"), platform::AttrReadOnly));
+    list_("a.mp3");
+    useText(0, "b");
+    int renames = 0;
+    platform::setFaultHook([&](Operation op, const std::string&) {
+        if (op == Operation::Rename && renames++ == 0) return platform::makeError(platform::ErrPathFileAccess);
+        return platform::Error{};
+    });
+    go();
+    platform::setFaultHook(nullptr);
+    EXPECT_EQ(tmp.snapshot(), (Files{{"b.mp3", "A"}}));
+    EXPECT_EQ(attributes("b.mp3"), platform::AttrNormal);
+    EXPECT_EQ(renames, 2);
+}
+
+TEST_F(EngineTest, AccessErrorThatPersistsIsReportedNotLooped) {
+    addFiles({{"a.mp3", "A"}, {"c.mp3", "C"}});
+    list_("a.mp3");
+    list_("c.mp3");
+    useOld(0);
+    useText(1, "2");
+    int renames = 0;
+    platform::setFaultHook([&](Operation op, const std::string& path) {
+        if (op == Operation::Rename && path.find("a.mp3") != std::string::npos) {
+            ++renames;
+            return platform::makeError(platform::ErrPathFileAccess);
+        }
+        return platform::Error{};
+    });
+    go();
+    platform::setFaultHook(nullptr);
+    EXPECT_EQ(renames, 2);
+    EXPECT_EQ(tmp.snapshot(), (Files{{"a.mp3", "A"}, {"c2.mp3", "C"}}));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("a.mp3: not renamed: Path/File access error"), std::string::npos)
+        << ui.messages[0];
+}
+
+TEST_F(EngineTest, StartValueAbove32767StopsBeforeAnything) {
+    tmp.write("a.mp3", "A");
+    list_("a.mp3");
+    useNumbers(1, "40000");
+    go();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("Second Part"), std::string::npos);
+    EXPECT_EQ(tmp.snapshot(), (Files{{"a.mp3", "A"}}));
+    EXPECT_EQ(list.size(), 1);
+    EXPECT_FALSE(fs::exists(logDir.file("undo.dat")));
+
+    ui.messages.clear();
+    useText(0, "x");
+    options.optNumbers[1] = false;
+    options.optText[1] = true;  // an unused start value does not matter
+    options.chkID3ChangeTitle = 1;
+    options.optID3Num = true;
+    options.optID3Text = false;
+    options.txtID3NumStart = "99999";
+    go();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("ID3 title"), std::string::npos);
+    EXPECT_EQ(tmp.snapshot(), (Files{{"a.mp3", "A"}}));
+}
+
+TEST_F(EngineTest, UndoLogThatCannotBeCreatedRenamesNothing) {
+    tmp.write("a.mp3", "A");
+    list_("a.mp3");
+    useText(0, "b");
+    platform::setFaultHook([](Operation op, const std::string& path) {
+        if (op == Operation::Open && path.find("undo.dat") != std::string::npos)
+            return platform::makeError(platform::ErrDiskFull);
+        return platform::Error{};
+    });
+    go();
+    platform::setFaultHook(nullptr);
+    EXPECT_EQ(tmp.snapshot(), (Files{{"a.mp3", "A"}}));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("Nothing was renamed"), std::string::npos);
+    EXPECT_EQ(list.size(), 1);
+}
+
+TEST_F(EngineTest, RecordThatCannotBeWrittenStopsTheRun) {
+    addFiles({{"a.mp3", "A"}, {"b.mp3", "B"}, {"c.mp3", "C"}});
+    list_("a.mp3");
+    list_("b.mp3");
+    list_("c.mp3");
+    useText(0, "n");
+    useNumbers(1, "1");
+    int writes = 0;
+    platform::setFaultHook([&](Operation op, const std::string& path) {
+        if (op == Operation::Write && path.find("undo.dat") != std::string::npos && ++writes == 2)
+            return platform::makeError(platform::ErrDiskFull);
+        return platform::Error{};
+    });
+    go();
+    platform::setFaultHook(nullptr);
+    EXPECT_EQ(tmp.snapshot(), (Files{{"n 1.mp3", "A"}, {"n 2.mp3", "B"}, {"c.mp3", "C"}}));
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list.at(0).name, "c.mp3");
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_NE(ui.messages[0].find("undo log could not be written"), std::string::npos);
+}
+
+TEST_F(EngineTest, DirectoryTooLongForTheLogIsLeftAlone) {
+    const std::string deep = std::string(120, 'd') + "/" + std::string(120, 'e') + "/" + std::string(30, 'f');
+    tmp.write(deep + "/a.mp3", "A");
+    list_("a.mp3", deep);
+    options.dirDest = (tmp.path() / deep).string();
+    useText(0, "b");
+    go();
+    EXPECT_EQ(tmp.snapshot(), (Files{{deep + "/a.mp3", "A"}}));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("too long"), std::string::npos);
+}
+
+TEST_F(EngineTest, ProblemReportShowsTwentyLinesAndACount) {
+    tmp.write("taken.mp3", "T");
+    for (int i = 0; i < 25; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".mp3";
+        tmp.write(name, name);
+        list_(name);
+    }
+    useText(0, "taken");
+    go();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    const std::string& m = ui.messages[0];
+    EXPECT_EQ(std::count(m.begin(), m.end(), '\n'), 23) << m;  // heading, 20 lines, the count
+    EXPECT_NE(m.find("... and 5 more."), std::string::npos);
+}
+
+TEST(UndoRecordLayout, FieldsSitAtTheirOffsets) {
+    engine::UndoRecord r;
+    r.tagChanged = -1;
+    r.oldName = "old.mp3";
+    r.oldExt = "mp3";
+    r.sourceDir = "/m/";
+    r.oldAttributes = 33;
+    r.oldTag.fill('o');
+    r.newFileName = "new.wav";
+    r.newExtension = "wav";
+    r.newDir = "/n/";
+    r.newAttributeValue = 0x1234;
+    r.newTag.fill('t');
+    const auto b = r.serialize();
+    auto text = [&](std::size_t at, std::size_t n) { return std::string(b.begin() + at, b.begin() + at + n); };
+    EXPECT_EQ(b[0], 0xff);
+    EXPECT_EQ(b[1], 0xff);
+    EXPECT_EQ(text(2, 8), "old.mp3 ");
+    EXPECT_EQ(text(256, 1), " ");
+    EXPECT_EQ(text(257, 3), "mp3");
+    EXPECT_EQ(text(260, 4), "/m/ ");
+    EXPECT_EQ(b[515], 33);
+    EXPECT_EQ(b[516], 0);
+    EXPECT_EQ(text(517, 1), "o");
+    EXPECT_EQ(text(644, 1), "o");
+    EXPECT_EQ(text(645, 8), "new.wav ");
+    EXPECT_EQ(text(900, 3), "wav");
+    EXPECT_EQ(text(903, 4), "/n/ ");
+    EXPECT_EQ(b[1158], 0x34);
+    EXPECT_EQ(b[1159], 0x12);
+    EXPECT_EQ(text(1160, 1), "t");
+    EXPECT_EQ(text(1287, 1), "t");
+    const auto back = engine::UndoRecord::parse(b);
+    EXPECT_EQ(back.serialize(), b);
+    EXPECT_EQ(back.newAttributeValue, 0x1234);
+}
+
+}  // namespace
+}  // namespace enginetest

@@ -1,23 +1,485 @@
 #include "ui/FilesPage.h"
 
+#include "platform/AppDirs.h"
+#include "platform/Directory.h"
+#include "platform/Files.h"
+#include "ui/DirectoryBrowser.h"
+#include "ui/DriveSelector.h"
+#include "ui/MessageBox.h"
+#include "ui/NameListModel.h"
+#include "ui/Twips.h"
+
+#include <QInputDialog>
+#include <QItemSelection>
+#include <QListView>
+#include <QPushButton>
 #include <QSettings>
 
+#include <algorithm>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+#include <unordered_map>
+#include <utility>
+
 namespace ui {
+namespace {
+
+// Both lists hold at most this many names (their counts are 16-bit signed).
+constexpr std::size_t kListLimit = engine::ConversionList::kMaxEntries;
+
+const char* const kInvalidCharacter =
+    "Invalid character. Directory names cannot contain the following characters: \\ / : * ? "
+    "\""
+    " < > | ";
+const char* const kDirectoryExists = "Directory already exists";
+const char* const kUnknownError = "Unknown error";
+const char* const kNewDirectoryPrompt = "New Directory";
+const char* const kConversionListFull =
+    "The list of files to convert is full: it holds at most 32767 files. The files that did "
+    "not fit were not added.";
+const char* const kSourceListFull =
+    "The source list is full: it holds at most 32767 names. Not every file taken off the list "
+    "of files to convert is shown in it.";
+const char* const kListingTooLong =
+    "This directory holds more than 32767 files. The source list shows the first 32767 of them.";
+
+// The characters a new directory's name must not hold.
+constexpr std::string_view kForbidden = "\"*/:<>?\\|";
+
+FilesPage::InputHook& inputHook() {
+    static FilesPage::InputHook hook;
+    return hook;
+}
+
+QListView* makeList(QWidget* parent, const char* name, QAbstractItemModel* model, bool shown) {
+    auto* view = new QListView(parent);
+    view->setObjectName(name);
+    view->setModel(model);
+    // Rows of one height: the view lays out 32767 names without asking each for its size.
+    view->setUniformItemSizes(true);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setVisible(shown);
+    return view;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, const char* tip) {
+    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+    button->setObjectName(name);
+    button->setToolTip(QString::fromUtf8(tip));
+    return button;
+}
+
+std::string currentDirectory() {
+    std::error_code ec;
+    const std::filesystem::path cwd = std::filesystem::current_path(ec);
+    return ec ? std::string() : cwd.string();
+}
+
+}  // namespace
+
+void FilesPage::setInputHook(InputHook hook) { inputHook() = std::move(hook); }
 
 FilesPage::FilesPage(QSettings& settings, QWidget* parent) : QWidget(parent), settings_(settings) {
     setObjectName("Frame3");
+    buildControls();
+
+    // Until start-up restores the saved locations, both sides show the process's own
+    // directory, as a fresh start keeps them; nothing is saved yet.
+    std::string start = DirectoryBrowser::normalPath(currentDirectory());
+    if (start.empty() || dirSource_->setPath(start)) {
+        start = DirectoryBrowser::normalPath(platform::homeDirectory());
+        if (start.empty() || dirSource_->setPath(start)) start = "/";
+        dirSource_->setPath(start);
+    }
+    dirDest_->setPath(start);
+    drvSource_->selectVolumeOf(start);
+    drvDest_->selectVolumeOf(start);
+    const bool capped = readSourceListing();
+    RefillSourceList();
+    readDestinationListing();
+    if (capped) message(QString::fromUtf8(kListingTooLong));
 }
 
 FilesPage::~FilesPage() = default;
 
+void FilesPage::buildControls() {
+    place(this, 120, 360, 10815, 5295);
+
+    drvSource_ = new DriveSelector(this);
+    drvSource_->setObjectName("drvSource");
+    drvSource_->setToolTip("Source drive");
+    place(drvSource_, 120, 240, 2295, 315);
+
+    dirSource_ = new DirectoryBrowser(this);
+    dirSource_->setObjectName("dirSource");
+    dirSource_->setToolTip("Source directory");
+    place(dirSource_, 120, 600, 2295, 4590);
+
+    listingModel_ = new NameListModel(this);
+    filSourceFilelist_ = makeList(this, "filSourceFilelist", listingModel_, false);
+
+    sourceModel_ = new NameListModel(this);
+    filSource_ = makeList(this, "filSource", sourceModel_, true);
+    filSource_->setToolTip("Source files");
+    place(filSource_, 2520, 240, 2295, 4935);
+
+    cmdAdd1_ = makeButton(this, "cmdAdd1", "-->", "Add selected file(s)");
+    cmdAddAll_ = makeButton(this, "cmdAddAll", "-->>", "Add all");
+    cmdRemAll_ = makeButton(this, "cmdRemAll", "<<--", "Remove all");
+    cmdRem1_ = makeButton(this, "cmdRem1", "<--", "Remove selected file(s)");
+    place(cmdAdd1_, 4920, 240, 975, 495);
+    place(cmdAddAll_, 4920, 840, 975, 495);
+    place(cmdRemAll_, 4920, 1440, 975, 495);
+    place(cmdRem1_, 4920, 2040, 975, 495);
+
+    convertModel_ = new ConversionListModel(list_, ConversionListModel::Field::Name, this);
+    lstConvert_ = makeList(this, "lstConvert", convertModel_, true);
+    lstConvert_->setToolTip("Files to convert");
+    place(lstConvert_, 6000, 240, 2295, 4935);
+    pathModel_ = new ConversionListModel(list_, ConversionListModel::Field::Directory, this);
+    lstPath_ = makeList(this, "lstPath", pathModel_, false);
+
+    drvDest_ = new DriveSelector(this);
+    drvDest_->setObjectName("drvDest");
+    drvDest_->setToolTip("Destination drive");
+    place(drvDest_, 8400, 240, 2295, 315);
+
+    dirDest_ = new DirectoryBrowser(this);
+    dirDest_->setObjectName("dirDest");
+    dirDest_->setToolTip("Destination directory");
+    place(dirDest_, 8400, 600, 2295, 4140);
+
+    destListingModel_ = new NameListModel(this);
+    filDest_ = makeList(this, "filDest", destListingModel_, false);
+
+    cmdMkDir_ = makeButton(this, "cmdMkDir", "New Dir", "Create a new directory");
+    place(cmdMkDir_, 8400, 4800, 2295, 375);
+
+    connect(cmdAdd1_, &QPushButton::clicked, this, &FilesPage::cmdAdd1_Click);
+    connect(cmdAddAll_, &QPushButton::clicked, this, &FilesPage::cmdAddAll_Click);
+    connect(cmdRemAll_, &QPushButton::clicked, this, &FilesPage::cmdRemAll_Click);
+    connect(cmdRem1_, &QPushButton::clicked, this, &FilesPage::cmdRem1_Click);
+    connect(cmdMkDir_, &QPushButton::clicked, this, &FilesPage::cmdMkDir_Click);
+    connect(drvSource_, &QComboBox::activated, this, [this] { userChoseDrive(true); });
+    connect(drvDest_, &QComboBox::activated, this, [this] { userChoseDrive(false); });
+    connect(dirSource_, &DirectoryBrowser::openRequested, this,
+            [this](const QByteArray& path) { userOpenedDirectory(true, path.toStdString()); });
+    connect(dirDest_, &DirectoryBrowser::openRequested, this,
+            [this](const QByteArray& path) { userOpenedDirectory(false, path.toStdString()); });
+}
+
 engine::ConversionList& FilesPage::conversionList() { return list_; }
 
-std::string FilesPage::destinationDirectory() const { return {}; }
+std::string FilesPage::destinationDirectory() const { return dirDest_->path(); }
 
-void FilesPage::restoreLocations() {}
+std::string FilesPage::sourceDirectory() const { return dirSource_->path(); }
 
-void FilesPage::refreshSourceList() {}
+const std::vector<std::string>& FilesPage::sourceNames() const { return sourceModel_->names(); }
 
-void FilesPage::conversionListChanged() {}
+const std::vector<std::string>& FilesPage::sourceListing() const { return listingModel_->names(); }
+
+// ---- Locations -------------------------------------------------------------------------
+
+void FilesPage::restoreLocations() {
+    const std::string destDrive = load("Ddrive");
+    if (destDrive != "0") {
+        // All four are read before any control moves: each move saves its own location.
+        const std::string sourceDrive = load("Sdrive");
+        const std::string destPath = load("Dpath");
+        const std::string sourcePath = load("Spath");
+        const bool restored = restoreDrive(false, destDrive) && restoreDrive(true, sourceDrive) &&
+                              restoreDirectory(false, destPath) && restoreDirectory(true, sourcePath);
+        if (!restored) fallBackToHome();
+        return;
+    }
+    save("Sdrive", drvSource_->driveText());
+    save("Ddrive", drvDest_->driveText());
+    save("Spath", dirSource_->path());
+    save("Dpath", dirDest_->path());
+}
+
+bool FilesPage::restoreDrive(bool source, const std::string& text) {
+    DriveSelector* drive = source ? drvSource_ : drvDest_;
+    if (!drive->selectDrive(text) || !platform::isReadableDirectory(drive->mountPoint())) return false;
+    source ? drvSource_Change() : drvDest_Change();
+    return true;
+}
+
+bool FilesPage::restoreDirectory(bool source, const std::string& path) {
+    DirectoryBrowser* dir = source ? dirSource_ : dirDest_;
+    if (dir->setPath(path)) return false;
+    source ? dirSource_Change() : dirDest_Change();
+    return true;
+}
+
+// A saved location is gone: both sides go home, silently, and the store follows.
+void FilesPage::fallBackToHome() {
+    std::string home = DirectoryBrowser::normalPath(platform::homeDirectory());
+    if (home.empty() || !platform::isReadableDirectory(home)) home = "/";
+    drvDest_->selectVolumeOf(home);
+    const std::string drive = drvDest_->driveText();
+    restoreDrive(false, drive);
+    restoreDrive(true, drive);
+    if (!restoreDirectory(false, home)) restoreDirectory(false, "/");
+    if (!restoreDirectory(true, home)) restoreDirectory(true, "/");
+}
+
+void FilesPage::userChoseDrive(bool source) {
+    DriveSelector* drive = source ? drvSource_ : drvDest_;
+    DirectoryBrowser* dir = source ? dirSource_ : dirDest_;
+    const std::string mountPoint = drive->mountPoint();
+    if (!platform::isReadableDirectory(mountPoint)) {
+        message(QString::fromUtf8("The drive cannot be read: ") + decodedName(drive->driveText()));
+        drive->selectVolumeOf(dir->path());
+        return;
+    }
+    source ? drvSource_Change() : drvDest_Change();
+}
+
+void FilesPage::userOpenedDirectory(bool source, const std::string& path) {
+    DirectoryBrowser* dir = source ? dirSource_ : dirDest_;
+    if (path == dir->path()) return;
+    if (platform::Error error = dir->setPath(path)) {
+        message(QString::fromUtf8("The directory cannot be read: ") + decodedName(path));
+        return;
+    }
+    source ? dirSource_Change() : dirDest_Change();
+}
+
+void FilesPage::drvSource_Change() {
+    if (!dirSource_->setPath(drvSource_->mountPoint())) dirSource_Change();
+    save("Sdrive", drvSource_->driveText());
+}
+
+void FilesPage::dirSource_Change() {
+    const bool capped = readSourceListing();
+    RefillSourceList();
+    save("Spath", dirSource_->path());
+    followDrive(true);
+    if (capped) message(QString::fromUtf8(kListingTooLong));
+}
+
+void FilesPage::drvDest_Change() {
+    if (!dirDest_->setPath(drvDest_->mountPoint())) dirDest_Change();
+    save("Ddrive", drvDest_->driveText());
+}
+
+void FilesPage::dirDest_Change() {
+    readDestinationListing();
+    save("Dpath", dirDest_->path());
+    followDrive(false);
+}
+
+// Browsing across a mount point moves onto another volume: the drive selector follows.
+void FilesPage::followDrive(bool source) {
+    DriveSelector* drive = source ? drvSource_ : drvDest_;
+    const std::string before = drive->mountPoint();
+    drive->selectVolumeOf((source ? dirSource_ : dirDest_)->path());
+    if (drive->mountPoint() != before) save(source ? "Sdrive" : "Ddrive", drive->driveText());
+}
+
+bool FilesPage::readSourceListing() {
+    std::vector<std::string> names;
+    // The browser has just read this directory; should it fail now, the list is empty.
+    if (platform::listFiles(dirSource_->path(), names)) names.clear();
+    const bool capped = names.size() > kListLimit;
+    if (capped) names.resize(kListLimit);
+    listingModel_->setNames(std::move(names));
+    return capped;
+}
+
+void FilesPage::readDestinationListing() {
+    std::vector<std::string> names;
+    if (platform::listFiles(dirDest_->path(), names)) names.clear();
+    if (names.size() > kListLimit) names.resize(kListLimit);
+    destListingModel_->setNames(std::move(names));
+}
+
+void FilesPage::refreshSourceList() {
+    const bool capped = readSourceListing();
+    RefillSourceList();
+    if (capped) message(QString::fromUtf8(kListingTooLong));
+}
+
+std::string FilesPage::storedSourceDirectory() const { return engine::StoredDirectory(dirSource_->path()); }
+
+// Names and paths are bytes; the store keeps them as text when they are UTF-8, and as raw
+// bytes otherwise, so a name that is not UTF-8 comes back unchanged.
+void FilesPage::save(const char* key, const std::string& value) {
+    const QByteArray bytes = QByteArray::fromStdString(value);
+    const QString text = QString::fromUtf8(bytes);
+    settings_.setValue(QString::fromUtf8(kProgramTitle) + "/" + key,
+                       text.toUtf8() == bytes ? QVariant(text) : QVariant(bytes));
+    settings_.sync();
+}
+
+std::string FilesPage::load(const char* key) const {
+    return settings_.value(QString::fromUtf8(kProgramTitle) + "/" + key, QStringLiteral("0")).toByteArray().toStdString();
+}
+
+void FilesPage::message(const QString& text) { MessageBox::show(this, text); }
+
+// ---- The conversion list ---------------------------------------------------------------
+
+void FilesPage::conversionListChanged() {
+    convertModel_->entriesReset();
+    pathModel_->entriesReset();
+}
+
+void FilesPage::RefillSourceList() { sourceModel_->setNames(listingModel_->names()); }
+
+std::vector<int> FilesPage::selectedRows(QListView* view) const {
+    std::vector<int> rows;
+    const QModelIndexList selected = view->selectionModel()->selectedRows();
+    rows.reserve(static_cast<std::size_t>(selected.size()));
+    for (const QModelIndex& index : selected) rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+void FilesPage::selectSourceRows(const std::vector<int>& rows) {
+    QItemSelection selection;
+    for (std::size_t i = 0; i < rows.size();) {
+        std::size_t j = i;
+        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1) ++j;
+        selection.select(sourceModel_->index(rows[i]), sourceModel_->index(rows[j]));
+        i = j + 1;
+    }
+    filSource_->selectionModel()->select(selection, QItemSelectionModel::Select);
+}
+
+void FilesPage::cmdAdd1_Click() {
+    const std::vector<int> rows = selectedRows(filSource_);
+    if (rows.empty()) return;
+    const std::string directory = storedSourceDirectory();
+    const std::vector<std::string>& names = sourceModel_->names();
+
+    // Names added go to lstrem1; the source list stays as it is until all are tried.
+    std::unordered_map<std::string, int> lstrem1;
+    bool full = false;
+    for (int row : rows) {
+        const std::string& name = names[static_cast<std::size_t>(row)];
+        const auto result = list_.add(name, directory);
+        if (result == engine::ConversionList::AddResult::Full) {
+            full = true;
+            break;
+        }
+        if (result == engine::ConversionList::AddResult::Added) ++lstrem1[name];
+    }
+
+    if (!lstrem1.empty()) {
+        // Each added name takes the first source line of that text away (which, after Remove
+        // selected left a name twice, need not be the selected one). The lines still selected
+        // - duplicates, and what did not fit - stay selected.
+        std::vector<int> removed;
+        std::vector<int> stillSelected;
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const bool selected = next < rows.size() && static_cast<std::size_t>(rows[next]) == i;
+            if (selected) ++next;
+            auto it = lstrem1.find(names[i]);
+            if (it != lstrem1.end() && it->second > 0) {
+                --it->second;
+                removed.push_back(static_cast<int>(i));
+            } else if (selected) {
+                stillSelected.push_back(static_cast<int>(i - removed.size()));
+            }
+        }
+        sourceModel_->removeRowsAt(removed);
+        selectSourceRows(stillSelected);
+        convertModel_->entriesAppended();
+        pathModel_->entriesAppended();
+    }
+    if (full) message(QString::fromUtf8(kConversionListFull));
+}
+
+void FilesPage::cmdAddAll_Click() {
+    const std::string directory = storedSourceDirectory();
+    const std::vector<std::string>& names = sourceModel_->names();
+    std::size_t tried = 0;
+    bool full = false;
+    for (; tried < names.size(); ++tried) {
+        if (list_.add(names[tried], directory) == engine::ConversionList::AddResult::Full) {
+            full = true;
+            break;
+        }
+    }
+    // The source list empties, duplicates included; only names that did not fit stay.
+    if (full) sourceModel_->setNames(std::vector<std::string>(names.begin() + static_cast<std::ptrdiff_t>(tried), names.end()));
+    else sourceModel_->clear();
+    convertModel_->entriesAppended();
+    pathModel_->entriesAppended();
+    if (full) message(QString::fromUtf8(kConversionListFull));
+}
+
+void FilesPage::cmdRem1_Click() {
+    const std::vector<int> rows = selectedRows(lstConvert_);
+    if (rows.empty()) return;
+    const std::string directory = storedSourceDirectory();
+    // Entries of the shown directory go back to the end of the source list, even when it
+    // holds the name already. Entries are unique pairs, so each selected position is the
+    // first entry with its name and directory: removing the positions is the same.
+    std::vector<std::string> back;
+    for (int row : rows) {
+        const auto& entry = list_.at(row);
+        if (entry.directory == directory) back.push_back(entry.name);
+    }
+    const std::size_t room = kListLimit - std::min(kListLimit, sourceModel_->names().size());
+    const bool capped = back.size() > room;
+    if (capped) back.resize(room);
+
+    list_.removePositions(rows);
+    convertModel_->entriesReset();
+    pathModel_->entriesReset();
+    sourceModel_->append(back);
+    if (capped) message(QString::fromUtf8(kSourceListFull));
+}
+
+void FilesPage::cmdRemAll_Click() {
+    list_.clear();
+    conversionListChanged();
+    RefillSourceList();
+}
+
+// ---- New Dir ---------------------------------------------------------------------------
+
+void FilesPage::cmdMkDir_Click() {
+    const QString prompt = QString::fromUtf8(kNewDirectoryPrompt);
+    const QString title = QString::fromUtf8(kProgramTitle);
+    QString answer;
+    if (inputHook()) {
+        answer = inputHook()(prompt, title);
+    } else {
+        bool ok = false;
+        answer = QInputDialog::getText(this, title, prompt, QLineEdit::Normal, QString(), &ok);
+        if (!ok) answer.clear();
+    }
+    // The forbidden characters are ASCII, and no byte of a multi-byte UTF-8 character is.
+    const std::string name = answer.toStdString();
+    for (std::size_t i = name.size(); i-- > 0;) {
+        if (kForbidden.find(name[i]) != std::string_view::npos) {
+            message(QString::fromUtf8(kInvalidCharacter));
+            return;
+        }
+    }
+
+    const std::string destination = destinationDirectory();
+    // Only a root ends with the separator already.
+    const std::string path = !destination.empty() && destination.back() == platform::kSeparator
+                                 ? destination + name
+                                 : destination + platform::kSeparator + name;
+    if (const platform::Error error = platform::makeDirectory(path)) {
+        // An existing name reads as "file already exists" here; a refusal as access error.
+        if (error.number == platform::ErrPathFileAccess || error.number == platform::ErrFileExists)
+            message(QString::fromUtf8(kDirectoryExists));
+        else
+            message(QString::fromUtf8(kUnknownError) + QString::number(error.number));
+        return;
+    }
+    dirDest_->refresh();
+}
 
 }  // namespace ui

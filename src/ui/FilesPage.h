@@ -2,14 +2,24 @@
 // Frame3 of the "Files" tab: source drive/directory/list, the conversion list with its four
 // move commands, and the destination column with New Dir.
 #include "engine/ConversionList.h"
+#include "platform/Error.h"
 
 #include <QWidget>
 
+#include <functional>
 #include <string>
+#include <vector>
 
+class QListView;
+class QPushButton;
 class QSettings;
 
 namespace ui {
+
+class ConversionListModel;
+class DirectoryBrowser;
+class DriveSelector;
+class NameListModel;
 
 class FilesPage : public QWidget {
     Q_OBJECT
@@ -20,6 +30,8 @@ public:
     engine::ConversionList& conversionList();
     // dirDest's path: no trailing separator except at a root.
     std::string destinationDirectory() const;
+    // dirSource's path, in the same form.
+    std::string sourceDirectory() const;
     // Start-up: restore the four saved locations, or write them on the first start.
     void restoreLocations();
     // Re-read filSourceFilelist and run RefillSourceList.
@@ -27,9 +39,71 @@ public:
     // The engine changed the list: update lstConvert's view.
     void conversionListChanged();
 
+    // The list of names filSource shows, and the last listing of the source directory.
+    const std::vector<std::string>& sourceNames() const;
+    const std::vector<std::string>& sourceListing() const;
+
+    // The move commands and New Dir, as their buttons run them.
+    void cmdAdd1_Click();
+    void cmdAddAll_Click();
+    void cmdRemAll_Click();
+    void cmdRem1_Click();
+    void cmdMkDir_Click();
+    void RefillSourceList();
+
+    // Tests answer the New Dir box here; empty shows the real box. Cancel answers "".
+    using InputHook = std::function<QString(const QString& prompt, const QString& title)>;
+    static void setInputHook(InputHook hook);
+
 private:
+    void buildControls();
+    // The change operations of the four location controls.
+    void drvSource_Change();
+    void dirSource_Change();
+    void drvDest_Change();
+    void dirDest_Change();
+    // The user picked a drive or opened a directory: refuse what cannot be read.
+    void userChoseDrive(bool source);
+    void userOpenedDirectory(bool source, const std::string& path);
+    // Start-up: false when the drive or directory is not there (the caller falls back).
+    bool restoreDrive(bool source, const std::string& text);
+    bool restoreDirectory(bool source, const std::string& path);
+    void fallBackToHome();
+
+    // Read the listings; true when the directory held more files than a list can.
+    bool readSourceListing();
+    void readDestinationListing();
+    void followDrive(bool source);
+    std::string storedSourceDirectory() const;
+    void save(const char* key, const std::string& value);
+    std::string load(const char* key) const;
+    void message(const QString& text);
+    void selectSourceRows(const std::vector<int>& rows);
+    std::vector<int> selectedRows(QListView* view) const;
+
     QSettings& settings_;
     engine::ConversionList list_;
+
+    DriveSelector* drvSource_ = nullptr;
+    DirectoryBrowser* dirSource_ = nullptr;
+    QListView* filSourceFilelist_ = nullptr;
+    QListView* filSource_ = nullptr;
+    QPushButton* cmdAdd1_ = nullptr;
+    QPushButton* cmdAddAll_ = nullptr;
+    QPushButton* cmdRemAll_ = nullptr;
+    QPushButton* cmdRem1_ = nullptr;
+    QListView* lstConvert_ = nullptr;
+    QListView* lstPath_ = nullptr;
+    DriveSelector* drvDest_ = nullptr;
+    DirectoryBrowser* dirDest_ = nullptr;
+    QListView* filDest_ = nullptr;
+    QPushButton* cmdMkDir_ = nullptr;
+
+    NameListModel* listingModel_ = nullptr;  // filSourceFilelist
+    NameListModel* sourceModel_ = nullptr;   // filSource
+    NameListModel* destListingModel_ = nullptr;  // filDest
+    ConversionListModel* convertModel_ = nullptr;  // lstConvert
+    ConversionListModel* pathModel_ = nullptr;     // lstPath
 };
 
 }  // namespace ui

@@ -1,0 +1,61 @@
+#include "ui/DriveSelector.h"
+
+#include "ui/NameListModel.h"
+
+#include <QSignalBlocker>
+
+namespace ui {
+
+DriveSelector::DriveSelector(QWidget* parent) : QComboBox(parent) { reload(); }
+
+std::string DriveSelector::driveText() const {
+    const int i = currentIndex();
+    return i < 0 ? std::string() : platform::volumeText(volumes_[static_cast<std::size_t>(i)]);
+}
+
+std::string DriveSelector::mountPoint() const {
+    const int i = currentIndex();
+    return i < 0 ? std::string() : volumes_[static_cast<std::size_t>(i)].mountPoint;
+}
+
+bool DriveSelector::selectDrive(const std::string& text) {
+    int i = platform::findVolume(volumes_, text);
+    if (i < 0) {
+        reload();
+        i = platform::findVolume(volumes_, text);
+    }
+    if (i < 0) return false;
+    select(i);
+    return true;
+}
+
+bool DriveSelector::selectVolumeOf(const std::string& path) {
+    const int i = platform::volumeOf(volumes_, path);
+    if (i < 0) return false;
+    select(i);
+    return true;
+}
+
+void DriveSelector::reload() {
+    const std::string selected = currentIndex() >= 0 ? mountPoint() : std::string();
+    const QSignalBlocker blocker(this);
+    volumes_ = platform::mountedVolumes();
+    clear();
+    for (const auto& v : volumes_) addItem(decodedName(platform::volumeText(v)));
+    int keep = 0;
+    for (std::size_t i = 0; i < volumes_.size(); ++i)
+        if (volumes_[i].mountPoint == selected) keep = static_cast<int>(i);
+    setCurrentIndex(keep);
+}
+
+void DriveSelector::showPopup() {
+    reload();
+    QComboBox::showPopup();
+}
+
+void DriveSelector::select(int index) {
+    const QSignalBlocker blocker(this);
+    setCurrentIndex(index);
+}
+
+}  // namespace ui

@@ -1,0 +1,35 @@
+#pragma once
+// The drive selector: one line per mounted volume, "mount point [label]".
+#include "platform/Volumes.h"
+
+#include <QComboBox>
+
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class DriveSelector : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DriveSelector(QWidget* parent = nullptr);
+
+    // The selected volume's text, as shown and saved.
+    std::string driveText() const;
+    std::string mountPoint() const;
+    // Select without telling anyone; false when no volume matches.
+    bool selectDrive(const std::string& text);
+    bool selectVolumeOf(const std::string& path);
+    // Re-read the mounted volumes, keeping the selected one when it is still there.
+    void reload();
+
+protected:
+    // A stick plugged in since the last look shows up when the list opens.
+    void showPopup() override;
+
+private:
+    void select(int index);
+    std::vector<platform::Volume> volumes_;
+};
+
+}  // namespace ui

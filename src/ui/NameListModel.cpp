@@ -1,0 +1,78 @@
+#include "ui/NameListModel.h"
+
+namespace ui {
+
+QString decodedName(const std::string& bytes) {
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+int NameListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(names_.size());
+}
+
+QVariant NameListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole)
+        return {};
+    return decodedName(names_[static_cast<std::size_t>(index.row())]);
+}
+
+void NameListModel::setNames(std::vector<std::string> names) {
+    beginResetModel();
+    names_ = std::move(names);
+    endResetModel();
+}
+
+void NameListModel::append(const std::vector<std::string>& names) {
+    if (names.empty()) return;
+    const int first = rowCount();
+    beginInsertRows({}, first, first + static_cast<int>(names.size()) - 1);
+    names_.insert(names_.end(), names.begin(), names.end());
+    endInsertRows();
+}
+
+void NameListModel::removeRowsAt(const std::vector<int>& ascendingRows) {
+    if (ascendingRows.empty()) return;
+    beginResetModel();
+    std::size_t next = 0;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        if (next < ascendingRows.size() && static_cast<std::size_t>(ascendingRows[next]) == i) {
+            ++next;
+            continue;
+        }
+        if (kept != i) names_[kept] = std::move(names_[i]);
+        ++kept;
+    }
+    names_.resize(kept);
+    endResetModel();
+}
+
+ConversionListModel::ConversionListModel(const engine::ConversionList& list, Field field, QObject* parent)
+    : QAbstractListModel(parent), list_(list), field_(field), rows_(list.size()) {}
+
+int ConversionListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+QVariant ConversionListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rows_ || role != Qt::DisplayRole) return {};
+    const auto& entry = list_.at(index.row());
+    return decodedName(field_ == Field::Name ? entry.name : entry.directory);
+}
+
+void ConversionListModel::entriesAppended() {
+    if (list_.size() < rows_) {
+        entriesReset();
+        return;
+    }
+    if (list_.size() == rows_) return;
+    beginInsertRows({}, rows_, list_.size() - 1);
+    rows_ = list_.size();
+    endInsertRows();
+}
+
+void ConversionListModel::entriesReset() {
+    beginResetModel();
+    rows_ = list_.size();
+    endResetModel();
+}
+
+}  // namespace ui

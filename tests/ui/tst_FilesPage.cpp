@@ -1,0 +1,723 @@
+// The "Files" page driven as a user drives it, over real temporary directories: browsing,
+// the four move commands, the list limit, New Dir and the remembered locations.
+#include "engine/modNyttNavnMotor.h"
+#include "platform/Files.h"
+#include "platform/Volumes.h"
+#include "support/TempDir.h"
+#include "ui/DirectoryBrowser.h"
+#include "ui/DriveSelector.h"
+#include "ui/FilesPage.h"
+#include "ui/MessageBox.h"
+
+#include <QDir>
+#include <QListView>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardItemModel>
+#include <QtTest>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+using ui::FilesPage;
+
+namespace {
+
+const QString kInvalidCharacter = QStringLiteral(
+    "Invalid character. Directory names cannot contain the following characters: \\ / : * ? \" < > | ");
+
+// A settings format that remembers every state it was written in, so the order in which keys
+// first appear can be checked.
+QList<QStringList> gWrites;
+
+bool readRecorded(QIODevice& device, QSettings::SettingsMap& map) {
+    for (const QByteArray& line : device.readAll().split('\n')) {
+        const int tab = line.indexOf('\t');
+        if (tab > 0) map.insert(QString::fromUtf8(line.left(tab)), QByteArray::fromHex(line.mid(tab + 1)));
+    }
+    return true;
+}
+
+bool writeRecorded(QIODevice& device, const QSettings::SettingsMap& map) {
+    gWrites.append(map.keys());
+    for (auto it = map.begin(); it != map.end(); ++it)
+        device.write(it.key().toUtf8() + '\t' + it.value().toByteArray().toHex() + '\n');
+    return true;
+}
+
+// Stands in for the window around the engine: after a run it refreshes the page.
+struct PageUi : engine::UserInterface {
+    FilesPage& page;
+    QStringList messages;
+    explicit PageUi(FilesPage& p) : page(p) {}
+    void showMessage(const std::string& text) override { messages << QString::fromStdString(text); }
+    void setBusy(bool) override {}
+    void refreshSourceList() override { page.refreshSourceList(); }
+    void setUndoEnabled(bool) override {}
+};
+
+}  // namespace
+
+class TestFilesPage : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testsupport::TempDir> tmp;
+    std::unique_ptr<testsupport::TempDir> settingsDir;
+    QString ini;
+    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<FilesPage> page;
+    QStringList messages;
+    QStringList answers;  // what the New Dir box is answered, in turn
+
+    std::string path(const std::string& relative = "") const {
+        return relative.empty() ? tmp->path().string() : (tmp->path() / relative).string();
+    }
+    void touch(const std::string& relative, const std::string& content = "x") const { tmp->write(relative, content); }
+
+    // Writes the four keys as an earlier start would have, then starts the page on them.
+    void startAt(const std::string& source, const std::string& dest) {
+        {
+            QSettings s(ini, QSettings::IniFormat);
+            s.setValue("Brindlemoxel/Ddrive", "/ [disk]");
+            s.setValue("Brindlemoxel/Sdrive", "/ [disk]");
+            s.setValue("Brindlemoxel/Dpath", QByteArray::fromStdString(dest));
+            s.setValue("Brindlemoxel/Spath", QByteArray::fromStdString(source));
+        }
+        start();
+    }
+    void start() {
+        page.reset();
+        settings = std::make_unique<QSettings>(ini, QSettings::IniFormat);
+        page = std::make_unique<FilesPage>(*settings);
+        page->show();
+        page->restoreLocations();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    }
+    // What another reader of the store sees right now.
+    QString stored(const char* key) const {
+        QSettings s(ini, QSettings::IniFormat);
+        return QString::fromUtf8(s.value(QString("Brindlemoxel/") + key, "0").toByteArray());
+    }
+
+    QListView* list(const char* name) const { return page->findChild<QListView*>(name); }
+    ui::DirectoryBrowser* browser(const char* name) const { return page->findChild<ui::DirectoryBrowser*>(name); }
+    static QStringList texts(QListView* view) {
+        QStringList out;
+        for (int i = 0; i < view->model()->rowCount(); ++i) out << view->model()->index(i, 0).data().toString();
+        return out;
+    }
+    static QList<int> selected(QListView* view) {
+        QList<int> rows;
+        for (const QModelIndex& i : view->selectionModel()->selectedRows()) rows << i.row();
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+    static void select(QListView* view, std::initializer_list<int> rows) {
+        view->selectionModel()->clearSelection();
+        for (int r : rows) view->selectionModel()->select(view->model()->index(r, 0), QItemSelectionModel::Select);
+    }
+    void click(const char* button) {
+        auto* b = page->findChild<QPushButton*>(button);
+        QVERIFY2(b, button);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    Names directories() const {
+        Names out;
+        for (const auto& e : page->conversionList().entries()) out.push_back(e.directory);
+        return out;
+    }
+    Names names() const {
+        Names out;
+        for (const auto& e : page->conversionList().entries()) out.push_back(e.name);
+        return out;
+    }
+
+    // The browser's item for an entry: the current directory's child by text, or an ancestor.
+    QModelIndex entry(ui::DirectoryBrowser* b, const QString& text) const {
+        const auto* model = static_cast<QStandardItemModel*>(b->model());
+        const auto found = model->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? QModelIndex() : model->indexFromItem(found.last());
+    }
+    void doubleClick(ui::DirectoryBrowser* b, const QString& text) {
+        const QModelIndex index = entry(b, text);
+        QVERIFY2(index.isValid(), qPrintable(text));
+        b->scrollTo(index);
+        const QPoint at = b->visualRect(index).center();
+        QTest::mouseClick(b->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(b->viewport(), Qt::LeftButton, {}, at);
+    }
+    QStringList browserTexts(ui::DirectoryBrowser* b) const {
+        QStringList out;
+        const auto* model = static_cast<QStandardItemModel*>(b->model());
+        std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+            for (int i = 0; i < model->rowCount(parent); ++i) {
+                const QModelIndex child = model->index(i, 0, parent);
+                out << child.data().toString();
+                walk(child);
+            }
+        };
+        walk({});
+        return out;
+    }
+    QStringList rootToTmp() const {
+        QStringList out{"/"};
+        for (const auto& part : tmp->path().relative_path()) out << QString::fromStdString(part.string());
+        return out;
+    }
+
+private slots:
+    void init() {
+        tmp = std::make_unique<testsupport::TempDir>();
+        settingsDir = std::make_unique<testsupport::TempDir>();
+        ini = QString::fromStdString(settingsDir->file("settings.ini"));
+        tmp->mkdir("home");
+        qputenv("HOME", QByteArray::fromStdString(path("home")));
+        messages.clear();
+        answers.clear();
+        ui::MessageBox::setHook([this](const QString& text) { messages << text; });
+        FilesPage::setInputHook([this](const QString& prompt, const QString& title) {
+            [&] {
+                QCOMPARE(prompt, QStringLiteral("New Directory"));
+                QCOMPARE(title, QStringLiteral("Brindlemoxel"));
+            }();
+            return answers.isEmpty() ? QString() : answers.takeFirst();
+        });
+    }
+    void cleanup() {
+        page.reset();
+        settings.reset();
+        platform::setFaultHook({});
+        ui::MessageBox::setHook({});
+        FilesPage::setInputHook({});
+        tmp.reset();
+        settingsDir.reset();
+    }
+
+    // ---- Listing and browsing ----------------------------------------------------------
+
+    void listingShowsVisibleRegularFilesInByteOrder() {
+        for (const char* n : {"b.mp3", "a.mp3", "A.mp3", "10.mp3", "9.mp3", ".hidden.mp3", "sub/inner.mp3"})
+            touch(std::string("music/") + n);
+        tmp->mkdir("music/album.mp3");
+        startAt(path("music"), path());
+        const QStringList expected{"10.mp3", "9.mp3", "A.mp3", "a.mp3", "b.mp3"};
+        QCOMPARE(texts(list("filSource")), expected);
+        QCOMPARE(texts(list("filSourceFilelist")), expected);
+        QVERIFY(list("filSourceFilelist")->isHidden());
+        QVERIFY(list("lstPath")->isHidden());
+        QVERIFY(list("filDest")->isHidden());
+        // The browser: ancestors from the root down, then the subdirectories.
+        QCOMPARE(browserTexts(browser("dirSource")), rootToTmp() << "music" << "album.mp3" << "sub");
+        QVERIFY(messages.isEmpty());
+    }
+
+    void browserMovesOnDoubleClickAndEnter() {
+        tmp->mkdir("a/b");
+        touch("a/b/deep.mp3");
+        touch("a/top.mp3");
+        startAt(path("a"), path("a"));
+        doubleClick(browser("dirSource"), "b");
+        QCOMPARE(page->sourceDirectory(), path("a/b"));
+        QCOMPARE(texts(list("filSource")), QStringList{"deep.mp3"});
+        QCOMPARE(stored("Spath"), QString::fromStdString(path("a/b")));
+
+        // Enter on an ancestor goes up again.
+        auto* b = browser("dirSource");
+        b->setFocus();
+        b->setCurrentIndex(entry(b, "a"));
+        QTest::keyClick(b, Qt::Key_Return);
+        QCOMPARE(page->sourceDirectory(), path("a"));
+        QCOMPARE(texts(list("filSource")), QStringList{"top.mp3"});
+
+        // The destination side moves the same way; its path never ends with a separator.
+        doubleClick(browser("dirDest"), "b");
+        QCOMPARE(page->destinationDirectory(), path("a/b"));
+        QCOMPARE(stored("Dpath"), QString::fromStdString(path("a/b")));
+        QCOMPARE(texts(list("filDest")), QStringList{"deep.mp3"});
+        doubleClick(browser("dirDest"), "/");
+        QCOMPARE(page->destinationDirectory(), std::string("/"));
+        QVERIFY(messages.isEmpty());
+    }
+
+    void directoryGoneSinceShownIsRefused() {
+        tmp->mkdir("a/b");
+        touch("a/top.mp3");
+        startAt(path("a"), path("a"));
+        fs::remove(tmp->path() / "a/b");
+        doubleClick(browser("dirSource"), "b");
+        QCOMPARE(messages, QStringList{QString::fromStdString("The directory cannot be read: " + path("a/b"))});
+        QCOMPARE(page->sourceDirectory(), path("a"));
+        QCOMPARE(texts(list("filSource")), QStringList{"top.mp3"});
+        QCOMPARE(stored("Spath"), QString::fromStdString(path("a")));
+    }
+
+    // ---- The move commands -------------------------------------------------------------
+
+    void addSelectedStoresTheDirectoryAndRefusesDuplicates() {
+        for (const char* n : {"01.mp3", "02.mp3", "03.mp3"}) touch(std::string("music/") + n);
+        startAt(path("music"), path());
+        select(list("filSource"), {0, 2});
+        click("cmdAdd1");
+        QCOMPARE(texts(list("lstConvert")), (QStringList{"01.mp3", "03.mp3"}));
+        QCOMPARE(directories(), (Names{path() + "/music/", path() + "/music/"}));
+        QCOMPARE(texts(list("lstPath")), QStringList(2, QString::fromStdString(path() + "/music/")));
+        QCOMPARE(texts(list("filSource")), QStringList{"02.mp3"});
+
+        // Away and back: the whole directory shows again; adding all of it again adds one.
+        doubleClick(browser("dirSource"), QString::fromStdString(tmp->path().filename().string()));
+        doubleClick(browser("dirSource"), "music");
+        QCOMPARE(texts(list("filSource")), (QStringList{"01.mp3", "02.mp3", "03.mp3"}));
+        select(list("filSource"), {0, 1, 2});
+        click("cmdAdd1");
+        QCOMPARE(texts(list("lstConvert")), (QStringList{"01.mp3", "03.mp3", "02.mp3"}));
+        // The refused ones stay, still selected.
+        QCOMPARE(texts(list("filSource")), (QStringList{"01.mp3", "03.mp3"}));
+        QCOMPARE(selected(list("filSource")), (QList<int>{0, 1}));
+        QVERIFY(messages.isEmpty());
+    }
+
+    void addSelectedFromTheRootStoresOneSeparator() {
+        Names rootFiles;
+        for (const auto& e : fs::directory_iterator("/"))
+            if (e.is_regular_file() && e.path().filename().string()[0] != '.')
+                rootFiles.push_back(e.path().filename().string());
+        if (rootFiles.size() < 2) QSKIP("the root holds fewer than two visible files");
+        startAt("/", "/");
+        QCOMPARE(page->destinationDirectory(), std::string("/"));
+        select(list("filSource"), {0});
+        click("cmdAdd1");
+        select(list("filSource"), {0});
+        click("cmdAdd1");
+        QCOMPARE(directories(), (Names{"/", "/"}));
+        QVERIFY(names()[0] != names()[1]);
+        // Away and back to the root: the first one again is refused.
+        const std::string first = names()[0];
+        doubleClick(browser("dirSource"), "tmp");
+        doubleClick(browser("dirSource"), "/");
+        const int row = static_cast<int>(texts(list("filSource")).indexOf(QString::fromStdString(first)));
+        QVERIFY(row >= 0);
+        select(list("filSource"), {row});
+        click("cmdAdd1");
+        QCOMPARE(page->conversionList().size(), 2);
+        QCOMPARE(texts(list("filSource")).at(row), QString::fromStdString(first));
+    }
+
+    void nothingSelectedChangesNothing() {
+        for (const char* n : {"a.mp3", "b.mp3"}) touch(std::string("m/") + n);
+        startAt(path("m"), path());
+        select(list("filSource"), {1});
+        click("cmdAdd1");
+        list("filSource")->selectionModel()->clearSelection();
+        click("cmdAdd1");
+        click("cmdRem1");
+        QCOMPARE(texts(list("lstConvert")), QStringList{"b.mp3"});
+        QCOMPARE(texts(list("filSource")), QStringList{"a.mp3"});
+    }
+
+    void selectingWithClickShiftAndControl() {
+        for (const char* n : {"1.mp3", "2.mp3", "3.mp3", "4.mp3", "5.mp3"}) touch(std::string("m/") + n);
+        startAt(path("m"), path());
+        QListView* src = list("filSource");
+        auto at = [&](int row) { return src->visualRect(src->model()->index(row, 0)).center(); };
+        QTest::mouseClick(src->viewport(), Qt::LeftButton, {}, at(0));
+        QTest::mouseClick(src->viewport(), Qt::LeftButton, Qt::ShiftModifier, at(2));
+        QTest::mouseClick(src->viewport(), Qt::LeftButton, Qt::ControlModifier, at(4));
+        click("cmdAdd1");
+        QCOMPARE(texts(list("lstConvert")), (QStringList{"1.mp3", "2.mp3", "3.mp3", "5.mp3"}));
+        QCOMPARE(texts(src), QStringList{"4.mp3"});
+    }
+
+    void addAllAppendsOnlyNewNamesAndEmptiesTheSourceList() {
+        for (const char* n : {"a.mp3", "b.mp3", "c.mp3", "d.mp3"}) touch(std::string("m/") + n);
+        startAt(path("m"), path());
+        select(list("filSource"), {1});
+        click("cmdAdd1");
+        page->refreshSourceList();
+        QCOMPARE(texts(list("filSource")), (QStringList{"a.mp3", "b.mp3", "c.mp3", "d.mp3"}));
+        click("cmdAddAll");
+        QCOMPARE(texts(list("lstConvert")), (QStringList{"b.mp3", "a.mp3", "c.mp3", "d.mp3"}));
+        QCOMPARE(texts(list("filSource")), QStringList{});
+        QCOMPARE(texts(list("lstPath")).size(), 4);
+    }
+
+    void sameNameFromTwoDirectoriesIsTwoEntries() {
+        touch("x/song.mp3");
+        touch("y/song.mp3");
+        startAt(path("x"), path());
+        click("cmdAddAll");
+        doubleClick(browser("dirSource"), QString::fromStdString(tmp->path().filename().string()));
+        doubleClick(browser("dirSource"), "y");
+        click("cmdAddAll");
+        QCOMPARE(texts(list("lstConvert")), (QStringList{"song.mp3", "song.mp3"}));
+        QCOMPARE(directories(), (Names{path() + "/x/", path() + "/y/"}));
+
+        // The entry of the other directory goes without coming back to the source list.
+        select(list("lstConvert"), {0});
+        click("cmdRem1");
+        QCOMPARE(directories(), (Names{path() + "/y/"}));
+        QCOMPARE(texts(list("filSource")), QStringList{});
+        // The one of the shown directory comes back.
+        select(list("lstConvert"), {0});
+        click("cmdRem1");
+        QCOMPARE(page->conversionList().size(), 0);
+        QCOMPARE(texts(list("filSource")), QStringList{"song.mp3"});
+    }
+
+    void removeSelectedAppendsEvenANameAlreadyShown() {
+        for (const char* n : {"a.mp3", "b.mp3", "c.mp3"}) touch(std::string("m/") + n);
+        startAt(path("m"), path());
+        click("cmdAddAll");
+        page->refreshSourceList();
+        select(list("lstConvert"), {0, 2});
+        click("cmdRem1");
+        QCOMPARE(texts(list("filSource")), (QStringList{"a.mp3", "b.mp3", "c.mp3", "a.mp3", "c.mp3"}));
+        QCOMPARE(texts(list("lstConvert")), QStringList{"b.mp3"});
+        QCOMPARE(texts(list("lstPath")), QStringList{QString::fromStdString(path() + "/m/")});
+
+        // Adding the lower "a.mp3" takes the first line of that text away; the selected line
+        // stays and stays selected.
+        select(list("filSource"), {3});
+        click("cmdAdd1");
+        QCOMPARE(texts(list("filSource")), (QStringList{"b.mp3", "c.mp3", "a.mp3", "c.mp3"}));
+        QCOMPARE(selected(list("filSource")), QList<int>{2});
+        QCOMPARE(texts(list("lstConvert")), (QStringList{"b.mp3", "a.mp3"}));
+    }
+
+    void removeAllShowsTheLastListing() {
+        for (const char* n : {"a.mp3", "b.mp3"}) touch(std::string("m/") + n);
+        startAt(path("m"), path());
+        click("cmdAddAll");
+        touch("m/new.mp3");
+        click("cmdRemAll");
+        QCOMPARE(texts(list("lstConvert")), QStringList{});
+        QCOMPARE(texts(list("lstPath")), QStringList{});
+        QCOMPARE(texts(list("filSource")), (QStringList{"a.mp3", "b.mp3"}));
+        // A run ends by re-reading the listing.
+        page->refreshSourceList();
+        QCOMPARE(texts(list("filSource")), (QStringList{"a.mp3", "b.mp3", "new.mp3"}));
+    }
+
+    void listHoldsAtMost32767() {
+        tmp->mkdir("big");
+        for (int i = 0; i < 32768; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "big/f%05d.mp3", i);
+            std::ofstream(tmp->path() / name);
+        }
+        touch("small/s1.mp3");
+        touch("small/s2.mp3");
+        startAt(path("big"), path());
+        const QString tooLong = "This directory holds more than 32767 files. The source list shows the first 32767 of them.";
+        QCOMPARE(messages, QStringList{tooLong});
+        QCOMPARE(page->sourceNames().size(), std::size_t(32767));
+        QCOMPARE(page->sourceNames().back(), std::string("f32766.mp3"));
+
+        click("cmdAddAll");
+        QCOMPARE(page->conversionList().size(), 32767);
+        QCOMPARE(page->sourceNames().size(), std::size_t(0));
+        QCOMPARE(messages.size(), 1);
+
+        const QString full = "The list of files to convert is full: it holds at most 32767 files. "
+                             "The files that did not fit were not added.";
+        doubleClick(browser("dirSource"), QString::fromStdString(tmp->path().filename().string()));
+        doubleClick(browser("dirSource"), "small");
+        messages.clear();
+        select(list("filSource"), {0});
+        click("cmdAdd1");
+        QCOMPARE(messages, QStringList{full});
+        QCOMPARE(texts(list("filSource")), (QStringList{"s1.mp3", "s2.mp3"}));
+
+        // One place free: Add all takes what fits and keeps the rest in the source list.
+        select(list("lstConvert"), {0});
+        click("cmdRem1");
+        messages.clear();
+        click("cmdAddAll");
+        QCOMPARE(messages, QStringList{full});
+        QCOMPARE(page->conversionList().size(), 32767);
+        QCOMPARE(names().back(), std::string("s1.mp3"));
+        QCOMPARE(texts(list("filSource")), QStringList{"s2.mp3"});
+        QCOMPARE(list("lstConvert")->model()->rowCount(), 32767);
+    }
+
+    // A name that is not UTF-8 shows with replacement characters but is carried, renamed
+    // and undone with its own bytes.
+    void nameThatIsNotUtf8KeepsItsBytes() {
+        const std::string odd = "\xff\xfe song.mp3";
+        touch("m/" + odd, "tune");
+        startAt(path("m"), path("m"));
+        QCOMPARE(texts(list("filSource")), QStringList{QString(QChar(0xFFFD)) + QChar(0xFFFD) + " song.mp3"});
+        select(list("filSource"), {0});
+        click("cmdAdd1");
+        QCOMPARE(names(), Names{odd});
+
+        testsupport::TempDir logDir;
+        PageUi window(*page);
+        engine::RenameEngine engine(window, logDir.file("undo.dat"));
+        engine::RenameOptions options;
+        options.chkUse[0] = 1;
+        options.optText[0] = false;
+        options.optOld[0] = true;
+        options.chkUse[1] = 1;
+        options.txtText[1] = "-new";
+        options.dirDest = page->destinationDirectory();
+        engine.Go(options, page->conversionList());
+        page->conversionListChanged();
+        QCOMPARE(window.messages, QStringList{});
+        QCOMPARE(page->conversionList().size(), 0);
+        QCOMPARE(list("lstConvert")->model()->rowCount(), 0);
+        const std::map<std::string, std::string> renamed{{"m/\xff\xfe song-new.mp3", "tune"}};
+        QCOMPARE(tmp->snapshot(), renamed);
+        QCOMPARE(page->sourceNames(), Names{"\xff\xfe song-new.mp3"});
+
+        engine.UndoLast();
+        const std::map<std::string, std::string> undone{{"m/" + odd, "tune"}};
+        QCOMPARE(tmp->snapshot(), undone);
+        QCOMPARE(page->sourceNames(), Names{odd});
+    }
+
+    // ---- Remembered locations ----------------------------------------------------------
+
+    void firstStartWritesTheFourKeysInOrder() {
+        static const QSettings::Format recorded = QSettings::registerFormat("rec", readRecorded, writeRecorded);
+        tmp->mkdir("cwd");
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(QString::fromStdString(path("cwd")));
+        gWrites.clear();
+        {
+            QSettings s(QString::fromStdString(settingsDir->file("settings.rec")), recorded);
+            FilesPage first(s);
+            first.restoreLocations();
+            QCOMPARE(first.sourceDirectory(), path("cwd"));
+            QCOMPARE(first.destinationDirectory(), path("cwd"));
+            QCOMPARE(s.value("Brindlemoxel/Spath").toByteArray().toStdString(), path("cwd"));
+            QCOMPARE(s.value("Brindlemoxel/Dpath").toByteArray().toStdString(), path("cwd"));
+            QVERIFY(s.value("Brindlemoxel/Sdrive").toString().startsWith("/"));
+            QCOMPARE(s.value("Brindlemoxel/Ddrive"), s.value("Brindlemoxel/Sdrive"));
+        }
+        QDir::setCurrent(before);
+        QStringList order;
+        for (const QStringList& keys : gWrites)
+            for (const QString& k : keys)
+                if (!order.contains(k)) order << k;
+        QCOMPARE(order, (QStringList{"Brindlemoxel/Sdrive", "Brindlemoxel/Ddrive", "Brindlemoxel/Spath",
+                                     "Brindlemoxel/Dpath"}));
+        QCOMPARE(gWrites.size(), 4);
+    }
+
+    void secondStartRestoresTheSavedLocations_data() {
+        QTest::addColumn<QString>("savedSource");
+        QTest::addColumn<QString>("savedDest");
+        QTest::newRow("as saved") << "src" << "dest";
+        QTest::newRow("with trailing separators") << "src/" << "dest//";
+    }
+    void secondStartRestoresTheSavedLocations() {
+        QFETCH(QString, savedSource);
+        QFETCH(QString, savedDest);
+        touch("src/s.mp3");
+        touch("dest/d.mp3");
+        tmp->mkdir("src/inner");
+        startAt(path() + "/" + savedSource.toStdString(), path() + "/" + savedDest.toStdString());
+        QCOMPARE(page->sourceDirectory(), path("src"));
+        QCOMPARE(page->destinationDirectory(), path("dest"));
+        QCOMPARE(texts(list("filSource")), QStringList{"s.mp3"});
+        QCOMPARE(texts(list("filSourceFilelist")), QStringList{"s.mp3"});
+        QCOMPARE(texts(list("filDest")), QStringList{"d.mp3"});
+        QVERIFY(browserTexts(browser("dirSource")).contains("inner"));
+        QCOMPARE(stored("Spath"), QString::fromStdString(path("src")));
+        QCOMPARE(stored("Dpath"), QString::fromStdString(path("dest")));
+        // The drive texts are the selectors' own again.
+        const auto* drv = page->findChild<ui::DriveSelector*>("drvSource");
+        QCOMPARE(stored("Sdrive"), drv->currentText());
+        QVERIFY(drv->currentText().startsWith("/"));
+        QVERIFY(messages.isEmpty());
+    }
+
+    void changesAreWrittenAtOnce() {
+        tmp->mkdir("a/sub");
+        startAt(path("a"), path("a"));
+        doubleClick(browser("dirSource"), "sub");
+        QCOMPARE(stored("Spath"), QString::fromStdString(path("a/sub")));
+        QCOMPARE(stored("Dpath"), QString::fromStdString(path("a")));
+        doubleClick(browser("dirDest"), "sub");
+        QCOMPARE(stored("Dpath"), QString::fromStdString(path("a/sub")));
+
+        // Choosing the root volume moves to its root and saves both keys.
+        auto* drv = page->findChild<ui::DriveSelector*>("drvDest");
+        QCOMPARE(drv->itemText(0).left(3), QStringLiteral("/ ["));
+        drv->setCurrentIndex(0);
+        emit drv->activated(0);
+        QCOMPARE(page->destinationDirectory(), std::string("/"));
+        QCOMPARE(stored("Dpath"), QStringLiteral("/"));
+        QCOMPARE(stored("Ddrive"), drv->itemText(0));
+
+        // The next start finds them.
+        start();
+        QCOMPARE(page->sourceDirectory(), path("a/sub"));
+        QCOMPARE(page->destinationDirectory(), std::string("/"));
+    }
+
+    void pathThatIsNotUtf8SurvivesTheStore() {
+        const std::string odd = "\xe9t\xe9";  // Latin-1, not UTF-8
+        touch(odd + "/x.mp3");
+        startAt(path(), path());
+        doubleClick(browser("dirSource"), QString(QChar(0xFFFD)) + "t" + QChar(0xFFFD));
+        QCOMPARE(page->sourceDirectory(), path() + "/" + odd);
+        start();
+        QCOMPARE(page->sourceDirectory(), path() + "/" + odd);
+        QCOMPARE(page->sourceNames(), Names{"x.mp3"});
+    }
+
+    void goneLocationFallsBackHomeSilently_data() {
+        QTest::addColumn<QString>("ddrive");
+        QTest::addColumn<QString>("sdrive");
+        QTest::addColumn<QString>("dpath");
+        QTest::addColumn<QString>("spath");
+        QTest::newRow("source directory gone") << "/ [disk]" << "/ [disk]" << "dest" << "gone";
+        QTest::newRow("destination directory gone") << "/ [disk]" << "/ [disk]" << "gone" << "src";
+        QTest::newRow("destination drive not mounted") << "/media/nothing-here [USB]" << "/ [disk]" << "dest" << "src";
+        QTest::newRow("source drive not mounted") << "/ [disk]" << "/media/nothing-here [USB]" << "dest" << "src";
+        QTest::newRow("source is a file") << "/ [disk]" << "/ [disk]" << "dest" << "src/s.mp3";
+        QTest::newRow("not a path") << "/ [disk]" << "/ [disk]" << "dest" << "";
+    }
+    void goneLocationFallsBackHomeSilently() {
+        QFETCH(QString, ddrive);
+        QFETCH(QString, sdrive);
+        QFETCH(QString, dpath);
+        QFETCH(QString, spath);
+        touch("src/s.mp3");
+        touch("dest/d.mp3");
+        touch("home/h.mp3");
+        {
+            QSettings s(ini, QSettings::IniFormat);
+            s.setValue("Brindlemoxel/Ddrive", ddrive);
+            s.setValue("Brindlemoxel/Sdrive", sdrive);
+            s.setValue("Brindlemoxel/Dpath", QString::fromStdString(path(dpath.toStdString())));
+            s.setValue("Brindlemoxel/Spath", spath.isEmpty() ? QString("relative/dir") : QString::fromStdString(path(spath.toStdString())));
+        }
+        start();
+        QCOMPARE(page->sourceDirectory(), path("home"));
+        QCOMPARE(page->destinationDirectory(), path("home"));
+        QCOMPARE(texts(list("filSource")), QStringList{"h.mp3"});
+        QCOMPARE(texts(list("filDest")), QStringList{"h.mp3"});
+        QCOMPARE(stored("Spath"), QString::fromStdString(path("home")));
+        QCOMPARE(stored("Dpath"), QString::fromStdString(path("home")));
+        QVERIFY(stored("Sdrive").startsWith("/"));
+        QVERIFY(stored("Ddrive").startsWith("/"));
+        QVERIFY(messages.isEmpty());
+    }
+
+    // ---- New Dir -----------------------------------------------------------------------
+
+    void newDir_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("directoriesAfter");
+        const QStringList before{"existing"};
+        QTest::newRow("new name") << "Best of 1999" << "" << QStringList{"Best of 1999", "existing"};
+        QTest::newRow("forbidden inside") << "a*b" << kInvalidCharacter << before;
+        QTest::newRow("forbidden only at the start") << "\"quoted" << kInvalidCharacter << before;
+        QTest::newRow("two forbidden") << "x:y?" << kInvalidCharacter << before;
+        QTest::newRow("separator") << "sub/dir" << kInvalidCharacter << before;
+        QTest::newRow("existing name") << "existing" << "Directory already exists" << before;
+        QTest::newRow("cancel or empty") << "" << "Directory already exists" << before;
+    }
+    void newDir() {
+        QFETCH(QString, answer);
+        QFETCH(QString, message);
+        QFETCH(QStringList, directoriesAfter);
+        tmp->mkdir("dest/existing");
+        startAt(path(), path("dest"));
+        answers << answer;
+        click("cmdMkDir");
+        QCOMPARE(messages, message.isEmpty() ? QStringList{} : QStringList{message});
+        QStringList onDisk;
+        for (const auto& e : fs::directory_iterator(tmp->path() / "dest")) onDisk << QString::fromStdString(e.path().filename().string());
+        onDisk.sort();
+        QCOMPARE(onDisk, directoriesAfter);
+        // The tree lists what is there; the destination itself does not move.
+        QCOMPARE(page->destinationDirectory(), path("dest"));
+        const QStringList tree = browserTexts(browser("dirDest"));
+        QCOMPARE(tree.mid(tree.indexOf("dest") + 1), directoriesAfter);
+        QCOMPARE(stored("Dpath"), QString::fromStdString(path("dest")));
+    }
+
+    void newDirReportsByNumber_data() {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("path/file access error") << 75 << "Directory already exists";
+        QTest::newRow("file already exists") << 58 << "Directory already exists";
+        QTest::newRow("device I/O error") << 57 << "Unknown error57";
+        QTest::newRow("disk full") << 61 << "Unknown error61";
+    }
+    void newDirReportsByNumber() {
+        QFETCH(int, number);
+        QFETCH(QString, message);
+        startAt(path(), "/");
+        std::vector<std::string> asked;
+        platform::setFaultHook([&](platform::Operation op, const std::string& p) -> platform::Error {
+            if (op != platform::Operation::MakeDirectory) return {};
+            asked.push_back(p);
+            return platform::makeError(number);
+        });
+        answers << "music";
+        click("cmdMkDir");
+        // At the root the name follows its one separator.
+        QCOMPARE(asked, std::vector<std::string>{"/music"});
+        QCOMPARE(messages, QStringList{message});
+        QCOMPARE(page->destinationDirectory(), std::string("/"));
+    }
+
+    void newDirInADestinationThatIsGone() {
+        tmp->mkdir("dest");
+        startAt(path(), path("dest"));
+        fs::remove(tmp->path() / "dest");
+        answers << "x";
+        click("cmdMkDir");
+        QCOMPARE(messages, QStringList{"Unknown error76"});
+        QCOMPARE(page->destinationDirectory(), path("dest"));
+        QVERIFY(!fs::exists(tmp->path() / "dest"));
+    }
+
+    // ---- Volumes -----------------------------------------------------------------------
+
+    void volumesAreRealFileSystemsRootFirst() {
+        const std::string info =
+            "22 28 0:21 / /proc rw,relatime - proc proc rw\n"
+            "23 28 0:22 / /sys rw,relatime - sysfs sysfs rw\n"
+            "24 28 0:6 / /dev rw,relatime - devtmpfs devtmpfs rw\n"
+            "26 24 0:24 / /dev/shm rw - tmpfs tmpfs rw\n"
+            "40 28 8:17 / /media/my\\040stick rw shared:5 - vfat /dev/sdb1 rw\n"
+            "28 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n"
+            "41 28 8:2 / /boot rw - ext4 /dev/sda2 rw\n"
+            "42 28 0:40 / /run/user/1000 rw - tmpfs tmpfs rw\n"
+            "43 28 0:41 /sub /mnt/data rw - btrfs /dev/sdc1 rw\n"
+            "44 28 8:49 / /run/media/ann/BACKUP rw - ext4 /dev/sdd1 rw\n"
+            "45 28 0:42 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n"
+            "46 28 7:3 / /snap/core/1 ro - squashfs /dev/loop3 ro\n";
+        const std::map<std::string, std::string> labels{{"8:17", "MUSIC"}, {"/dev/sdc1", "data"}, {"8:49", "BACKUP"}};
+        const auto volumes = platform::volumesFromMountInfo(info, labels);
+        QStringList shown;
+        for (const auto& v : volumes) shown << QString::fromStdString(platform::volumeText(v));
+        QCOMPARE(shown, (QStringList{"/ [ext4]", "/boot [ext4]", "/media/my stick [MUSIC]", "/mnt/data [data]",
+                                     "/run/media/ann/BACKUP [BACKUP]"}));
+        // A saved text is taken back by its mount point, even when the label has changed.
+        QCOMPARE(platform::findVolume(volumes, "/media/my stick [MUSIC]"), 2);
+        QCOMPARE(platform::findVolume(volumes, "/media/my stick [OLD]"), 2);
+        QCOMPARE(platform::findVolume(volumes, "/boot"), 1);
+        QCOMPARE(platform::findVolume(volumes, "/media/gone [MUSIC]"), -1);
+        QCOMPARE(platform::volumeOf(volumes, "/media/my stick/Albums"), 2);
+        QCOMPARE(platform::volumeOf(volumes, "/media/my sticky"), 0);
+        QCOMPARE(platform::volumeOf(volumes, "/home/ann"), 0);
+    }
+};
+
+QTEST_MAIN(TestFilesPage)
+#include "tst_FilesPage.moc"

@@ -1,0 +1,250 @@
+#include "id3/modCode.h"
+
+#include "id3/modGenreList.h"
+#include "platform/CodePage.h"
+#include "platform/Files.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace id3 {
+namespace {
+
+// Where each text field sits in the 128 bytes. The fields follow each other without gaps,
+// so bytes 3..127 (title to genre) are one run of 125 bytes.
+struct FieldSpot {
+    std::size_t offset;
+    std::size_t width;
+    std::string ID3Tag::*field;
+};
+constexpr FieldSpot kFields[] = {
+    {0, 3, &ID3Tag::Header},   {3, 30, &ID3Tag::Title}, {33, 30, &ID3Tag::Artist},
+    {63, 30, &ID3Tag::Album},  {93, 4, &ID3Tag::Year},  {97, 30, &ID3Tag::Comment},
+};
+constexpr std::size_t kTitleAt = 3;
+constexpr std::size_t kGenreAt = 127;
+constexpr std::size_t kTextWidth = 30;
+constexpr std::size_t kYearWidth = 4;
+
+std::string fixedWidth(std::string text, std::size_t width) {
+    text.resize(width, ' ');
+    return text;
+}
+
+std::string trimSpaces(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+bool startsWithHeader(const std::uint8_t* bytes) { return std::memcmp(bytes, "TAG", 3) == 0; }
+
+// Bytes 0..126 of an image from the record: every field left-aligned, space-padded, cut.
+void fillImage(const ID3Tag& tag, TagImage& image) {
+    for (const auto& spot : kFields) {
+        const std::string text = fixedWidth(tag.*spot.field, spot.width);
+        std::copy(text.begin(), text.end(), image.begin() + static_cast<std::ptrdiff_t>(spot.offset));
+    }
+}
+
+// A typed value goes into the tag as code-page bytes, never wider than its field.
+std::string typedValue(const std::string& utf8, std::size_t width) {
+    std::string bytes = platform::utf8ToAnsi(utf8);
+    if (bytes.size() > width) bytes.resize(width);
+    return bytes;
+}
+
+// A failure while reading simply ends the reading: what was not read stays empty.
+void readFromFile(const std::string& path, ID3Tag& tag) {
+    platform::File file;
+    if (file.open(path, platform::File::Mode::Read)) return;
+    std::uint64_t length = 0;
+    if (file.length(length) || length < kTagSize) return;
+    TagImage image{};
+    if (file.readAt(length - kTagSize, image.data(), image.size())) return;
+    const char* bytes = reinterpret_cast<const char*>(image.data());
+    tag.Header.assign(bytes, 3);
+    if (tag.Header != "TAG") return;
+    for (const auto& spot : kFields) tag.*spot.field = std::string(bytes + spot.offset, spot.width);
+    tag.Genre = image[kGenreAt];
+}
+
+platform::Error tagGone(const std::string& path) {
+    return platform::makeError(platform::ErrFileNotFound,
+                               "the tag written by the last run is no longer at the end of " + path);
+}
+
+}  // namespace
+
+bool SplitOldName(const std::string& fileName, std::string& oldBaseName, std::string& oldExt) {
+    oldBaseName.clear();
+    oldExt.clear();
+    if (fileName.size() < 4) return false;
+    oldBaseName = fileName.substr(0, fileName.size() - 4);
+    oldExt = fileName.substr(fileName.size() - 3);
+    return true;
+}
+
+std::string FieldForName(const std::string& field) {
+    // Most taggers pad with NULs; the name takes the text before the first one.
+    return platform::ansiToUtf8(trimSpaces(field.substr(0, field.find('\0'))));
+}
+
+void ReadTag(TagState& state, const TagChangeOptions& options, const std::string& fileName,
+             const std::string& directory, TagImage& oldTag) {
+    ID3Tag& tag = state.tag;
+    tag.Header.clear();
+    tag.Title.clear();
+    tag.Artist.clear();
+    tag.Album.clear();
+    tag.Year.clear();
+    tag.Comment.clear();
+    // Genre is left alone on purpose: an untagged file inherits the previous file's genre.
+
+    std::string oldBaseName, oldExt;
+    SplitOldName(fileName, oldBaseName, oldExt);
+    if (oldExt == "mp3") readFromFile(directory + fileName, tag);
+
+    fillImage(tag, oldTag);
+    oldTag[kGenreAt] = tag.Genre;
+    ApplyTagChanges(state, options);
+}
+
+void ApplyTagChanges(TagState& state, const TagChangeOptions& options) {
+    ID3Tag& tag = state.tag;
+    if (options.chkID3ChangeTitle == 1) {
+        if (options.optID3Text) {
+            tag.Title = typedValue(options.txtID3NewTitle, kTextWidth);
+        } else {
+            const std::int16_t number = state.titleNumber;
+            tag.Title = (number >= 0 ? " " : "") + std::to_string(number);
+            const double step = NumericValue(options.ldlID3NumStep);
+            const double next = number + (options.optID3NumAsc ? step : -step);
+            std::int16_t advanced = 0;
+            // Past the 16-bit range the number stays, so the next files repeat it.
+            if (ToInt16(next, advanced)) state.titleNumber = advanced;
+        }
+    }
+    if (options.chkID3ChangeArtist == 1) tag.Artist = typedValue(options.txtID3NewArtist, kTextWidth);
+    if (options.chkID3ChangeAlbum == 1) tag.Album = typedValue(options.txtID3NewAlbum, kTextWidth);
+    if (options.chkID3ChangeYear == 1) tag.Year = typedValue(options.txtID3NewYear, kYearWidth);
+    if (options.chkID3ChangeComment == 1) tag.Comment = typedValue(options.txtID3NewComment, kTextWidth);
+    if (options.chkID3ChangeGenre == 1) tag.Genre = GenreAtPosition(options.cboID3NewGenre);
+}
+
+WriteOutcome WriteTag(TagState& state, const TagChangeOptions& options, const std::string& fileName,
+                      const std::string& directory, TagImage& oldTag, TagImage& newTag,
+                      const ErrorTrap& trap) {
+    ReadTag(state, options, fileName, directory, oldTag);
+    ID3Tag& tag = state.tag;
+    // Only spaces are trimmed: NUL padding read from the file is written back as it was.
+    for (const auto& spot : kFields) tag.*spot.field = fixedWidth(trimSpaces(tag.*spot.field), spot.width);
+    fillImage(tag, newTag);
+
+    const bool inPlace = tag.Header == "TAG";
+    TagImage image{};
+    fillImage(tag, image);
+    std::memcpy(image.data(), "TAG", 3);
+    image[kGenreAt] = tag.Genre;
+    if (!inPlace) tag.Header = "TAG";
+
+    const std::string path = directory + fileName;
+    platform::File file;
+    enum class Step { Done, GoOn, Skip };
+    // The trap decides after every failure; it, not this loop, bounds the retries.
+    auto step = [&](auto&& attempt) {
+        for (;;) {
+            const platform::Error error = attempt();
+            if (!error) return Step::Done;
+            file.close();
+            switch (trap(error)) {
+            case TrapAction::Retry: continue;
+            case TrapAction::GoOn: return Step::GoOn;
+            case TrapAction::SkipFile: return Step::Skip;
+            }
+        }
+    };
+    // A retried step opens the file again that the failure closed.
+    auto reopen = [&]() -> platform::Error {
+        return file.isOpen() ? platform::Error{} : file.open(path, platform::File::Mode::ReadWrite);
+    };
+
+    if (step([&] { return platform::setAttributes(path, platform::AttrNormal); }) == Step::Skip)
+        return WriteOutcome::SkipFile;
+    const Step opened = step([&] { return file.open(path, platform::File::Mode::ReadWrite); });
+    if (opened == Step::Skip) return WriteOutcome::SkipFile;
+    if (opened == Step::GoOn) return WriteOutcome::Done;  // closed: no write can follow
+
+    Step written;
+    if (inPlace) {
+        written = step([&]() -> platform::Error {
+            if (auto e = reopen()) return e;
+            std::uint64_t length = 0;
+            if (auto e = file.length(length)) return e;
+            if (length < kTagSize) return tagGone(path);
+            // The header stays as it is; title to genre are rewritten in one go.
+            return file.writeAt(length - kTagSize + kTitleAt, image.data() + kTitleAt, kTagSize - kTitleAt);
+        });
+    } else {
+        bool measured = false;
+        std::uint64_t oldLength = 0;
+        written = step([&]() -> platform::Error {
+            if (auto e = reopen()) return e;
+            std::uint64_t length = 0;
+            if (auto e = file.length(length)) return e;
+            if (measured && length > oldLength) {
+                // An earlier attempt left part of a tag that could not be cut then.
+                if (auto e = file.truncate(oldLength)) return e;
+            } else {
+                measured = true;
+                oldLength = length;
+            }
+            const platform::Error error = file.append(image.data(), image.size());
+            if (error && file.truncate(oldLength)) {
+                // The handle may be what failed: cut back through a fresh one.
+                file.close();
+                if (!file.open(path, platform::File::Mode::ReadWrite)) file.truncate(oldLength);
+            }
+            return error;
+        });
+    }
+    return written == Step::Skip ? WriteOutcome::SkipFile : WriteOutcome::Done;
+}
+
+platform::Error RestoreTag(const std::string& path, const TagImage& oldTag, const TagImage& newTag) {
+    using Mode = platform::File::Mode;
+    if (startsWithHeader(oldTag.data())) {
+        // The file had a tag: header, fields and genre lie one after the other, so the old
+        // image goes back over the last 128 bytes in one write.
+        if (auto e = platform::setAttributes(path, platform::AttrNormal)) return e;
+        platform::File file;
+        if (auto e = file.open(path, Mode::ReadWrite)) return e;
+        std::uint64_t length = 0;
+        if (auto e = file.length(length)) return e;
+        if (length < kTagSize) return tagGone(path);
+        return file.writeAt(length - kTagSize, oldTag.data(), oldTag.size());
+    }
+
+    // The run appended the tag: cut it off again, but only while it is still the tag written.
+    std::uint64_t length = 0;
+    {
+        platform::File file;
+        if (auto e = file.open(path, Mode::Read)) return e;
+        if (auto e = file.length(length)) return e;
+        if (length < kTagSize) return tagGone(path);
+        TagImage last{};
+        if (auto e = file.readAt(length - kTagSize, last.data(), last.size())) return e;
+        if (!startsWithHeader(last.data()) ||
+            !std::equal(last.begin() + kTitleAt, last.begin() + kGenreAt, newTag.begin() + kTitleAt))
+            return tagGone(path);
+    }
+    if (auto e = platform::setAttributes(path, platform::AttrNormal)) return e;
+    platform::File file;
+    if (auto e = file.open(path, Mode::ReadWrite)) return e;
+    std::uint64_t now = 0;
+    if (auto e = file.length(now)) return e;
+    if (now != length) return tagGone(path);
+    return file.truncate(length - kTagSize);
+}
+
+}  // namespace id3

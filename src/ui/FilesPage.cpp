@@ -331,10 +331,12 @@ void FilesPage::conversionListChanged() {
 void FilesPage::RefillSourceList() { sourceModel_->setNames(listingModel_->names()); }
 
 std::vector<int> FilesPage::selectedRows(QListView* view) const {
+    // The ranges, not selectedRows(): that asks every range about every row, which is
+    // quadratic when thousands of single lines were picked with Ctrl.
     std::vector<int> rows;
-    const QModelIndexList selected = view->selectionModel()->selectedRows();
-    rows.reserve(static_cast<std::size_t>(selected.size()));
-    for (const QModelIndex& index : selected) rows.push_back(index.row());
+    const QItemSelection selection = view->selectionModel()->selection();
+    for (const QItemSelectionRange& range : selection)
+        for (int row = range.top(); row <= range.bottom(); ++row) rows.push_back(row);
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;

@@ -330,9 +330,10 @@ private slots:
         QTest::mouseClick(src->viewport(), Qt::LeftButton, {}, at(0));
         QTest::mouseClick(src->viewport(), Qt::LeftButton, Qt::ShiftModifier, at(2));
         QTest::mouseClick(src->viewport(), Qt::LeftButton, Qt::ControlModifier, at(4));
+        QTest::mouseClick(src->viewport(), Qt::LeftButton, Qt::ControlModifier, at(1));  // off again
         click("cmdAdd1");
-        QCOMPARE(texts(list("lstConvert")), (QStringList{"1.mp3", "2.mp3", "3.mp3", "5.mp3"}));
-        QCOMPARE(texts(src), QStringList{"4.mp3"});
+        QCOMPARE(texts(list("lstConvert")), (QStringList{"1.mp3", "3.mp3", "5.mp3"}));
+        QCOMPARE(texts(src), (QStringList{"2.mp3", "4.mp3"}));
     }
 
     void addAllAppendsOnlyNewNamesAndEmptiesTheSourceList() {

@@ -40,13 +40,15 @@ int numberFromErrno(int code) {
     case EROFS:
     case EBUSY:
     case ETXTBSY:
-    case EISDIR: return ErrPathFileAccess;
+    case EISDIR:
+    case EXDEV: return ErrPathFileAccess;
     case ENOSPC:
 #ifdef EDQUOT
     case EDQUOT:
 #endif
     case EFBIG: return ErrDiskFull;
     case ENAMETOOLONG:
+    case EBADF:
     case EINVAL:
     case EILSEQ: return ErrBadFileName;
     case EMFILE:

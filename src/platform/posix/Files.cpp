@@ -1,0 +1,436 @@
+#include "platform/Files.h"
+
+#include "platform/FaultHook.h"
+#include "platform/posix/PosixFiles.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
+
+namespace platform {
+
+namespace posix {
+
+namespace {
+
+// Closes its descriptor on every way out.
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() { reset(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    // Closes now; close reports late write errors on some file systems.
+    int reset() {
+        int result = 0;
+        if (fd_ >= 0) result = ::close(fd_);
+        fd_ = -1;
+        return result;
+    }
+
+private:
+    int fd_;
+};
+
+// Removes the temporary file of a move unless the move got it into place.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
+    ~TemporaryFile() {
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    void keep() { path_.clear(); }
+
+private:
+    std::string path_;
+};
+
+int renameNoReplaceCall(const char* from, const char* to) {
+#ifdef SYS_renameat2
+    return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE));
+#else
+    (void)from;
+    (void)to;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+bool sameDirectoryEntry(const std::string& from, const std::string& to) {
+    if (from == to) return true;
+    const std::string name = nameOf(from);
+    if (name.empty() || name == "." || name == ".." || name != nameOf(to)) return false;
+    struct stat a, b;
+    if (::stat(directoryOf(from).c_str(), &a) != 0 || ::stat(directoryOf(to).c_str(), &b) != 0) return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The target name is taken: by another file (58), or it is the source's own entry.
+Error takenTarget(const std::string& from, const std::string& to) {
+    struct stat st;
+    if (sameDirectoryEntry(from, to) && ::lstat(from.c_str(), &st) == 0) return {};
+    return makeError(ErrFileExists, to);
+}
+
+// ENOENT of a rename is about the source when the source is missing, else about the
+// target's directory.
+Error renameError(int code, const std::string& from, const std::string& to) {
+    if (code == ENOENT) {
+        struct stat st;
+        if (::lstat(from.c_str(), &st) != 0) return pathError(errno, from);
+        return makeError(ErrPathNotFound, to);
+    }
+    return errorFromErrno(code, from);
+}
+
+Error renameChecked(const std::string& from, const std::string& to, bool mayCopy) {
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0) return takenTarget(from, to);
+    if (errno != ENOENT) return renameError(errno, from, to);
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        if (errno == EXDEV && mayCopy) return moveAcrossFileSystems(from, to);
+        return renameError(errno, from, to);
+    }
+    return {};
+}
+
+Error renameByLink(const std::string& from, const std::string& to, bool mayCopy) {
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        const int code = errno;
+        switch (code) {
+        case EEXIST: return takenTarget(from, to);
+        case EXDEV:
+            if (mayCopy) return moveAcrossFileSystems(from, to);
+            return errorFromErrno(code, from);
+        case EPERM:    // no hard links here (FAT), or a directory
+        case EMLINK:
+        case ENOTSUP:
+        case ENOSYS:
+        case EINVAL: return renameChecked(from, to, mayCopy);
+        default: return renameError(code, from, to);
+        }
+    }
+    if (::unlink(from.c_str()) != 0) {
+        const int code = errno;
+        ::unlink(to.c_str());  // the link just made: the file keeps its old name only
+        return pathError(code, from);
+    }
+    return {};
+}
+
+Error renameOnFileSystem(const std::string& from, const std::string& to, bool mayCopy) {
+    if (renameNoReplaceCall(from.c_str(), to.c_str()) == 0) return {};
+    const int code = errno;
+    switch (code) {
+    case EEXIST:
+    case ENOTEMPTY: return takenTarget(from, to);
+    case EXDEV:
+        if (mayCopy) return moveAcrossFileSystems(from, to);
+        return errorFromErrno(code, from);
+    case EINVAL:  // the file system refuses the flag
+    case ENOSYS: return renameByLink(from, to, mayCopy);
+    default: return renameError(code, from, to);
+    }
+}
+
+// ".<name>.bmx-tmp-XXXXXX" beside the target, cut to fit a 255-byte name.
+std::string temporaryTemplate(const std::string& to) {
+    constexpr std::size_t kNameMax = 255;
+    const std::string suffix = ".bmx-tmp-XXXXXX";
+    std::string name = nameOf(to);
+    if (1 + name.size() + suffix.size() > kNameMax) name.resize(kNameMax - 1 - suffix.size());
+    const std::string dir = directoryOf(to);
+    return (dir == "/" ? dir : dir + "/") + "." + name + suffix;
+}
+
+void syncDirectory(const std::string& dir) {
+    Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (d) ::fsync(d.get());
+}
+
+Error writeAll(int fd, const char* data, std::size_t size, std::uint64_t offset, const std::string& path) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(fd, data + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errorFromErrno(errno, path);
+        }
+        if (n == 0) return makeError(ErrDiskFull, path);
+        done += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+bool sameTimes(const struct stat& a, const struct stat& b) {
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
+Error pathError(int code, const std::string& path) {
+    if (code == ENOENT) {
+        struct stat st;
+        if (::stat(directoryOf(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return makeError(ErrPathNotFound, path);
+    }
+    return errorFromErrno(code, path);
+}
+
+std::string directoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+Error renameByLink(const std::string& from, const std::string& to) { return renameByLink(from, to, true); }
+Error renameChecked(const std::string& from, const std::string& to) { return renameChecked(from, to, true); }
+
+Error moveAcrossFileSystems(const std::string& from, const std::string& to) {
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0) return makeError(ErrFileExists, to);
+    if (::lstat(from.c_str(), &st) != 0) return pathError(errno, from);
+    // Only a regular file is copied; a link or a directory is refused as Windows refuses
+    // to move a directory to another drive.
+    if (!S_ISREG(st.st_mode)) return makeError(ErrPathFileAccess, from);
+
+    if (Error e = injectedFault(Operation::Open, from)) return e;
+    Fd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY));
+    if (!source) return pathError(errno, from);
+    if (::fstat(source.get(), &st) != 0) return errorFromErrno(errno, from);
+
+    std::string temporary = temporaryTemplate(to);
+    Fd copy(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!copy) return pathError(errno, to);
+    TemporaryFile guard(temporary);
+    if (Error e = injectedFault(Operation::Open, temporary)) return e;
+
+    std::vector<char> buffer(1 << 20);
+    std::uint64_t offset = 0;
+    for (;;) {
+        if (Error e = injectedFault(Operation::Read, from)) return e;
+        const ssize_t n = ::read(source.get(), buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errorFromErrno(errno, from);
+        }
+        if (n == 0) break;
+        if (Error e = injectedFault(Operation::Write, temporary)) return e;
+        if (Error e = writeAll(copy.get(), buffer.data(), static_cast<std::size_t>(n), offset, to)) return e;
+        offset += static_cast<std::uint64_t>(n);
+    }
+    struct stat after;
+    if (::fstat(source.get(), &after) != 0) return errorFromErrno(errno, from);
+    if (!sameTimes(st, after)) return makeError(ErrPathFileAccess, from + " changed while it was copied");
+
+    // Extended attributes before the mode: writing them needs write permission.
+    if (Error e = copyExtendedAttributes(source.get(), copy.get(), temporary)) return e;
+    // FAT and the like accept only the modes their mount allows; the copy keeps theirs.
+    if (::fchmod(copy.get(), st.st_mode & 07777) != 0 && errno != EPERM && errno != ENOTSUP)
+        return errorFromErrno(errno, to);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (::futimens(copy.get(), times) != 0) return errorFromErrno(errno, to);
+    if (Error e = injectedFault(Operation::Flush, temporary)) return e;
+    if (::fsync(copy.get()) != 0) return errorFromErrno(errno, to);
+    struct stat placed;
+    if (::fstat(copy.get(), &placed) != 0) return errorFromErrno(errno, to);
+    if (copy.reset() != 0) return errorFromErrno(errno, to);
+
+    if (Error e = injectedFault(Operation::Rename, temporary)) return e;
+    if (Error e = renameOnFileSystem(temporary, to, false)) return e;
+    guard.keep();
+    syncDirectory(directoryOf(to));
+
+    Error removed = injectedFault(Operation::Remove, from);
+    if (!removed && ::unlink(from.c_str()) != 0) removed = pathError(errno, from);
+    if (removed) {
+        // Two copies are not a move: take ours back so the source stays the only one.
+        struct stat now;
+        if (::lstat(to.c_str(), &now) == 0 && now.st_dev == placed.st_dev && now.st_ino == placed.st_ino)
+            ::unlink(to.c_str());
+        return removed;
+    }
+    return {};
+}
+
+}  // namespace posix
+
+using posix::pathError;
+
+Error renameNoReplace(const std::string& from, const std::string& to) {
+    if (Error e = injectedFault(Operation::Rename, from)) return e;
+    if (from == to) {
+        struct stat st;
+        if (::lstat(from.c_str(), &st) != 0) return pathError(errno, from);
+        return {};
+    }
+    return posix::renameOnFileSystem(from, to, true);
+}
+
+Error removeFile(const std::string& path) {
+    if (Error e = injectedFault(Operation::Remove, path)) return e;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return pathError(errno, path);
+    if (S_ISDIR(st.st_mode)) return makeError(ErrPathFileAccess, path);
+    // A read-only file is not deleted, as on Windows.
+    if (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) return makeError(ErrPathFileAccess, path);
+    if (::unlink(path.c_str()) != 0) return pathError(errno, path);
+    return {};
+}
+
+Error makeDirectory(const std::string& path) {
+    if (Error e = injectedFault(Operation::MakeDirectory, path)) return e;
+    if (::mkdir(path.c_str(), 0777) != 0) {
+        // An existing name is an access error, as MkDir reports it.
+        if (errno == EEXIST) return makeError(ErrPathFileAccess, path);
+        return pathError(errno, path);
+    }
+    return {};
+}
+
+Error fileLength(const std::string& path, std::uint64_t& length) {
+    if (Error e = injectedFault(Operation::Length, path)) return e;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return pathError(errno, path);
+    if (S_ISDIR(st.st_mode)) return makeError(ErrPathFileAccess, path);
+    length = static_cast<std::uint64_t>(st.st_size);
+    return {};
+}
+
+bool fileExists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
+}
+
+Error fileIdentity(const std::string& path, FileId& id) {
+    if (Error e = injectedFault(Operation::Identity, path)) return e;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return pathError(errno, path);
+    id.device = static_cast<std::uint64_t>(st.st_dev);
+    id.inode = static_cast<std::uint64_t>(st.st_ino);
+    return {};
+}
+
+File::~File() { close(); }
+
+File::File(File&& other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) { other.handle_ = -1; }
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        close();
+        handle_ = other.handle_;
+        path_ = std::move(other.path_);
+        other.handle_ = -1;
+    }
+    return *this;
+}
+
+Error File::open(const std::string& path, Mode mode) {
+    close();
+    if (Error e = injectedFault(Operation::Open, path)) return e;
+    // O_NONBLOCK only for the open itself: a FIFO in a music folder must not hang us.
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    switch (mode) {
+    case Mode::Read: flags |= O_RDONLY; break;
+    case Mode::ReadWrite: flags |= O_RDWR; break;
+    case Mode::CreateOrEmpty: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    }
+    int fd;
+    do fd = ::open(path.c_str(), flags, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return pathError(errno, path);
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return makeError(ErrPathFileAccess, path);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    handle_ = fd;
+    path_ = path;
+    return {};
+}
+
+bool File::isOpen() const { return handle_ >= 0; }
+
+void File::close() {
+    if (handle_ >= 0) ::close(static_cast<int>(handle_));
+    handle_ = -1;
+    path_.clear();
+}
+
+Error File::readAt(std::uint64_t offset, void* buffer, std::size_t size) {
+    if (handle_ < 0) return makeError(ErrBadFileName);
+    if (Error e = injectedFault(Operation::Read, path_)) return e;
+    char* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(static_cast<int>(handle_), out + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errorFromErrno(errno, path_);
+        }
+        if (n == 0) return makeError(ErrInputPastEnd, path_);
+        done += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+Error File::writeAt(std::uint64_t offset, const void* data, std::size_t size) {
+    if (handle_ < 0) return makeError(ErrBadFileName);
+    if (Error e = injectedFault(Operation::Write, path_)) return e;
+    return posix::writeAll(static_cast<int>(handle_), static_cast<const char*>(data), size, offset, path_);
+}
+
+Error File::append(const void* data, std::size_t size) {
+    if (handle_ < 0) return makeError(ErrBadFileName);
+    if (Error e = injectedFault(Operation::Append, path_)) return e;
+    struct stat st;
+    if (::fstat(static_cast<int>(handle_), &st) != 0) return errorFromErrno(errno, path_);
+    return posix::writeAll(static_cast<int>(handle_), static_cast<const char*>(data), size,
+                           static_cast<std::uint64_t>(st.st_size), path_);
+}
+
+Error File::length(std::uint64_t& length) {
+    if (handle_ < 0) return makeError(ErrBadFileName);
+    if (Error e = injectedFault(Operation::Length, path_)) return e;
+    struct stat st;
+    if (::fstat(static_cast<int>(handle_), &st) != 0) return errorFromErrno(errno, path_);
+    length = static_cast<std::uint64_t>(st.st_size);
+    return {};
+}
+
+Error File::truncate(std::uint64_t length) {
+    if (handle_ < 0) return makeError(ErrBadFileName);
+    if (Error e = injectedFault(Operation::Truncate, path_)) return e;
+    if (::ftruncate(static_cast<int>(handle_), static_cast<off_t>(length)) != 0) return errorFromErrno(errno, path_);
+    return {};
+}
+
+Error File::flush() {
+    if (handle_ < 0) return makeError(ErrBadFileName);
+    if (Error e = injectedFault(Operation::Flush, path_)) return e;
+    if (::fsync(static_cast<int>(handle_)) != 0) return errorFromErrno(errno, path_);
+    return {};
+}
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+// Internal to the POSIX platform layer: pieces that Files.cpp, Attributes.cpp and AppDirs.cpp
+// share, and the fallbacks of renameNoReplace, open to tests that cannot reach them through
+// a file system that refuses RENAME_NOREPLACE.
+#include "platform/Error.h"
+
+#include <string>
+#include <sys/stat.h>
+
+namespace platform::posix {
+
+// errno to our numbering; a missing path whose directory is missing as well is 76, not 53.
+Error pathError(int code, const std::string& path);
+
+// The directory part of a path ("." when it has none) and its last component.
+std::string directoryOf(const std::string& path);
+std::string nameOf(const std::string& path);
+
+// Rename by link() then unlink(): link never replaces. 58 when the target is taken.
+Error renameByLink(const std::string& from, const std::string& to);
+// Last resort: rename only after lstat found no target.
+Error renameChecked(const std::string& from, const std::string& to);
+// Copy to a temporary name beside the target, flush, rename into place without replacing,
+// then remove the source. On failure the temporary is gone and the source is untouched.
+Error moveAcrossFileSystems(const std::string& from, const std::string& to);
+
+// The extended attributes a move must carry over (user namespace, DOS attributes on FAT).
+// Attributes the target file system cannot hold are left behind without an error.
+Error copyExtendedAttributes(int fromFd, int toFd, const std::string& toPath);
+
+// Where the program's files are for an executable at this path.
+std::string applicationDirectoryFor(const std::string& executable);
+
+}  // namespace platform::posix

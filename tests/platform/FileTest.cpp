@@ -1,0 +1,234 @@
+// Byte access and the small file operations: what they do to real files, and the error
+// numbers the engine decides by.
+#include "platform/Files.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using platform::Error;
+using platform::File;
+using testsupport::TempDir;
+using Snapshot = std::map<std::string, std::string>;
+
+namespace {
+
+class FileTest : public ::testing::Test {
+protected:
+    void TearDown() override { platform::setFaultHook({}); }
+    TempDir dir;
+};
+
+struct ReadCase {
+    const char* name;
+    std::uint64_t offset;
+    std::size_t size;
+    int number;
+    const char* bytes;
+};
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadAtTest : public FileTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ReadAtTest, FillsTheBufferOrFailsWith62) {
+    const ReadCase& c = GetParam();
+    dir.write("data.bin", "0123456789");
+    File f;
+    ASSERT_FALSE(f.open(dir.file("data.bin"), File::Mode::Read));
+    std::string buffer(c.size, '.');
+    const Error e = f.readAt(c.offset, buffer.data(), buffer.size());
+    EXPECT_EQ(e.number, c.number) << e.description;
+    if (c.number == 0) {
+        EXPECT_EQ(buffer, c.bytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadAtTest,
+                         ::testing::Values(ReadCase{"WholeFile", 0, 10, 0, "0123456789"},
+                                           ReadCase{"Middle", 3, 4, 0, "3456"},
+                                           ReadCase{"LastByte", 9, 1, 0, "9"},
+                                           ReadCase{"OverlapsTheEnd", 8, 4, 62, ""},
+                                           ReadCase{"AtTheEnd", 10, 1, 62, ""},
+                                           ReadCase{"PastTheEnd", 128, 3, 62, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct OpenCase {
+    const char* name;
+    File::Mode mode;
+    const char* path;
+    int number;
+};
+void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.name; }
+
+class OpenMissingTest : public FileTest, public ::testing::WithParamInterface<OpenCase> {};
+
+TEST_P(OpenMissingTest, NeverCreates) {
+    const OpenCase& c = GetParam();
+    File f;
+    const Error e = f.open(dir.file(c.path), c.mode);
+    EXPECT_EQ(e.number, c.number) << e.description;
+    EXPECT_FALSE(f.isOpen());
+    EXPECT_TRUE(dir.snapshot().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OpenMissingTest,
+                         ::testing::Values(OpenCase{"ReadMissingFile", File::Mode::Read, "song.mp3", 53},
+                                           OpenCase{"ReadWriteMissingFile", File::Mode::ReadWrite, "song.mp3", 53},
+                                           OpenCase{"ReadMissingDirectory", File::Mode::Read, "gone/song.mp3", 76},
+                                           OpenCase{"CreateInMissingDirectory", File::Mode::CreateOrEmpty,
+                                                    "gone/song.mp3", 76}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FileTest, CreateOrEmptyCreatesAndEmpties) {
+    dir.write("old.dat", "previous run");
+    File f;
+    ASSERT_FALSE(f.open(dir.file("old.dat"), File::Mode::CreateOrEmpty));
+    std::uint64_t length = 99;
+    ASSERT_FALSE(f.length(length));
+    EXPECT_EQ(length, 0u);
+    ASSERT_FALSE(f.open(dir.file("new.dat"), File::Mode::CreateOrEmpty));
+    f.close();
+    EXPECT_EQ(dir.snapshot(), (Snapshot{{"new.dat", ""}, {"old.dat", ""}}));
+}
+
+TEST_F(FileTest, WritesAtOffsetsAppendsAndTruncates) {
+    dir.write("tag.mp3", "abcdef");
+    File f;
+    ASSERT_FALSE(f.open(dir.file("tag.mp3"), File::Mode::ReadWrite));
+    ASSERT_FALSE(f.writeAt(1, "XY", 2));
+    ASSERT_FALSE(f.writeAt(8, "end", 3));  // past the end: the gap reads as zero bytes
+    ASSERT_FALSE(f.append("!", 1));
+    ASSERT_FALSE(f.flush());
+    EXPECT_EQ(dir.read("tag.mp3"), std::string("aXYdef\0\0end!", 12));
+    ASSERT_FALSE(f.truncate(3));
+    std::uint64_t length = 0;
+    ASSERT_FALSE(f.length(length));
+    EXPECT_EQ(length, 3u);
+    f.close();
+    EXPECT_EQ(dir.read("tag.mp3"), "aXY");
+}
+
+TEST_F(FileTest, ReadModeRefusesWrites) {
+    dir.write("song.mp3", "music");
+    File f;
+    ASSERT_FALSE(f.open(dir.file("song.mp3"), File::Mode::Read));
+    EXPECT_TRUE(f.writeAt(0, "X", 1));
+    EXPECT_TRUE(f.append("X", 1));
+    f.close();
+    EXPECT_EQ(dir.read("song.mp3"), "music");
+}
+
+TEST_F(FileTest, ClosedFileGivesBadFileNumber) {
+    File f;
+    char byte = 0;
+    std::uint64_t length = 0;
+    EXPECT_EQ(f.readAt(0, &byte, 1).number, 52);
+    EXPECT_EQ(f.writeAt(0, &byte, 1).number, 52);
+    EXPECT_EQ(f.append(&byte, 1).number, 52);
+    EXPECT_EQ(f.length(length).number, 52);
+    EXPECT_EQ(f.truncate(0).number, 52);
+    EXPECT_EQ(f.flush().number, 52);
+}
+
+TEST_F(FileTest, MovedFileKeepsTheHandle) {
+    dir.write("a.bin", "payload");
+    File a;
+    ASSERT_FALSE(a.open(dir.file("a.bin"), File::Mode::Read));
+    File b(std::move(a));
+    EXPECT_FALSE(a.isOpen());
+    char buffer[7];
+    ASSERT_FALSE(b.readAt(0, buffer, 7));
+    EXPECT_EQ(std::string(buffer, 7), "payload");
+    File c;
+    c = std::move(b);
+    EXPECT_FALSE(b.isOpen());
+    EXPECT_TRUE(c.isOpen());
+}
+
+TEST_F(FileTest, FaultHookFailsTheChosenOperationOnly) {
+    dir.write("song.mp3", "original");
+    std::vector<platform::Operation> seen;
+    platform::setFaultHook([&](platform::Operation op, const std::string&) -> Error {
+        seen.push_back(op);
+        if (op == platform::Operation::Write) return platform::makeError(platform::ErrDiskFull);
+        return {};
+    });
+    File f;
+    ASSERT_FALSE(f.open(dir.file("song.mp3"), File::Mode::ReadWrite));
+    EXPECT_EQ(f.writeAt(0, "changed!", 8).number, 61);
+    EXPECT_FALSE(f.append("+", 1));
+    f.close();
+    EXPECT_EQ(dir.read("song.mp3"), "original+");
+    EXPECT_EQ(seen, (std::vector<platform::Operation>{platform::Operation::Open, platform::Operation::Write,
+                                                      platform::Operation::Append}));
+
+    platform::setFaultHook({});
+    ASSERT_FALSE(f.open(dir.file("song.mp3"), File::Mode::ReadWrite));
+    EXPECT_FALSE(f.writeAt(0, "changed!", 8));
+}
+
+struct RemoveCase {
+    const char* name;
+    const char* path;
+    int number;
+    Snapshot after;
+};
+void PrintTo(const RemoveCase& c, std::ostream* os) { *os << c.name; }
+
+class RemoveFileTest : public FileTest, public ::testing::WithParamInterface<RemoveCase> {};
+
+TEST_P(RemoveFileTest, RemovesOnlyWhatItMay) {
+    const RemoveCase& c = GetParam();
+    dir.write("song.mp3", "song");
+    dir.write("locked.mp3", "locked");
+    dir.mkdir("folder");
+    ASSERT_FALSE(platform::setAttributes(dir.file("locked.mp3"), platform::AttrReadOnly));
+    const Error e = platform::removeFile(dir.file(c.path));
+    EXPECT_EQ(e.number, c.number) << e.description;
+    EXPECT_EQ(dir.snapshot(), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RemoveFileTest,
+    ::testing::Values(RemoveCase{"Existing", "song.mp3", 0, {{"locked.mp3", "locked"}}},
+                      RemoveCase{"Missing", "other.mp3", 53, {{"locked.mp3", "locked"}, {"song.mp3", "song"}}},
+                      RemoveCase{"MissingDirectory", "gone/song.mp3", 76,
+                                 {{"locked.mp3", "locked"}, {"song.mp3", "song"}}},
+                      // As on Windows, a read-only file is not deleted.
+                      RemoveCase{"ReadOnly", "locked.mp3", 75, {{"locked.mp3", "locked"}, {"song.mp3", "song"}}},
+                      RemoveCase{"Directory", "folder", 75, {{"locked.mp3", "locked"}, {"song.mp3", "song"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FileTest, MakeDirectoryNumbers) {
+    EXPECT_FALSE(platform::makeDirectory(dir.file("new")));
+    EXPECT_TRUE(platform::fileExists(dir.file("new")));
+    EXPECT_EQ(platform::makeDirectory(dir.file("new")).number, 75);  // "Directory already exists"
+    dir.write("file", "x");
+    EXPECT_EQ(platform::makeDirectory(dir.file("file")).number, 75);
+    EXPECT_EQ(platform::makeDirectory(dir.file("gone/new")).number, 76);
+}
+
+TEST_F(FileTest, LengthExistsAndIdentity) {
+    dir.write("a.mp3", "12345");
+    dir.write("b.mp3", "x");
+    std::uint64_t length = 0;
+    ASSERT_FALSE(platform::fileLength(dir.file("a.mp3"), length));
+    EXPECT_EQ(length, 5u);
+    EXPECT_EQ(platform::fileLength(dir.file("c.mp3"), length).number, 53);
+    EXPECT_TRUE(platform::fileExists(dir.file("a.mp3")));
+    EXPECT_TRUE(platform::fileExists(dir.stored()));
+    EXPECT_FALSE(platform::fileExists(dir.file("c.mp3")));
+
+    platform::FileId a, b, moved;
+    ASSERT_FALSE(platform::fileIdentity(dir.file("a.mp3"), a));
+    ASSERT_FALSE(platform::fileIdentity(dir.file("b.mp3"), b));
+    EXPECT_NE(a, b);
+    ASSERT_FALSE(platform::renameNoReplace(dir.file("a.mp3"), dir.file("c.mp3")));
+    ASSERT_FALSE(platform::fileIdentity(dir.file("c.mp3"), moved));
+    EXPECT_EQ(a, moved);
+    EXPECT_EQ(platform::fileIdentity(dir.file("a.mp3"), a).number, 53);
+}
+
+}  // namespace

@@ -29,6 +29,8 @@ DirectoryBrowser::DirectoryBrowser(QWidget* parent) : QTreeView(parent), model_(
     setExpandsOnDoubleClick(false);
     setUniformRowHeights(true);
     setIndentation(10);
+    // Every level is always open: no expand arrows, only the indentation shows the depth.
+    setStyleSheet(QStringLiteral("QTreeView::branch { image: none; border-image: none; }"));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QTreeView::doubleClicked, this, &DirectoryBrowser::openEntry);

@@ -105,7 +105,8 @@ FilesPage::FilesPage(QSettings& settings, QWidget* parent) : QWidget(parent), se
 FilesPage::~FilesPage() = default;
 
 void FilesPage::buildControls() {
-    place(this, 120, 360, 10815, 5295);
+    // The window places the frame on its tab; alone (tests) it keeps the frame's size.
+    resize(twipsRect(120, 360, 10815, 5295).size());
 
     drvSource_ = new DriveSelector(this);
     drvSource_->setObjectName("drvSource");

@@ -219,6 +219,46 @@ private slots:
         QVERIFY(messages.isEmpty());
     }
 
+    void controlsSitWhereTheLayoutPutsThem_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QRect>("rect");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("drvSource") << "drvSource" << QRect(8, 16, 153, 21) << "Source drive";
+        QTest::newRow("dirSource") << "dirSource" << QRect(8, 40, 153, 306) << "Source directory";
+        QTest::newRow("filSource") << "filSource" << QRect(168, 16, 153, 329) << "Source files";
+        QTest::newRow("cmdAdd1") << "cmdAdd1" << QRect(328, 16, 65, 33) << "Add selected file(s)";
+        QTest::newRow("cmdAddAll") << "cmdAddAll" << QRect(328, 56, 65, 33) << "Add all";
+        QTest::newRow("cmdRemAll") << "cmdRemAll" << QRect(328, 96, 65, 33) << "Remove all";
+        QTest::newRow("cmdRem1") << "cmdRem1" << QRect(328, 136, 65, 33) << "Remove selected file(s)";
+        QTest::newRow("lstConvert") << "lstConvert" << QRect(400, 16, 153, 329) << "Files to convert";
+        QTest::newRow("drvDest") << "drvDest" << QRect(560, 16, 153, 21) << "Destination drive";
+        QTest::newRow("dirDest") << "dirDest" << QRect(560, 40, 153, 276) << "Destination directory";
+        QTest::newRow("cmdMkDir") << "cmdMkDir" << QRect(560, 320, 153, 25) << "Create a new directory";
+    }
+    void controlsSitWhereTheLayoutPutsThem() {
+        QFETCH(QString, control);
+        QFETCH(QRect, rect);
+        QFETCH(QString, tip);
+        startAt(path(), path());
+        if (page->logicalDpiX() != 96) QSKIP("the pixel figures are those of 96 dpi");
+        auto* w = page->findChild<QWidget*>(control);
+        QVERIFY(w);
+        QCOMPARE(w->parentWidget(), page.get());
+        QCOMPARE(w->geometry(), rect);
+        QCOMPARE(w->toolTip(), tip);
+        QVERIFY(w->isVisible());
+        QCOMPARE(page->objectName(), QStringLiteral("Frame3"));
+        QCOMPARE(page->size(), QSize(721, 353));
+    }
+
+    void buttonCaptions() {
+        startAt(path(), path());
+        QStringList captions;
+        for (const char* name : {"cmdAdd1", "cmdAddAll", "cmdRemAll", "cmdRem1", "cmdMkDir"})
+            captions << page->findChild<QPushButton*>(name)->text();
+        QCOMPARE(captions, (QStringList{"-->", "-->>", "<<--", "<--", "New Dir"}));
+    }
+
     void browserMovesOnDoubleClickAndEnter() {
         tmp->mkdir("a/b");
         touch("a/b/deep.mp3");

@@ -1,5 +1,7 @@
 #include "platform/Directory.h"
 
+#include "platform/win32/Wide.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -7,27 +9,12 @@
 namespace platform {
 namespace {
 
-std::wstring wide(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-    return out;
-}
-
-std::string narrow(const wchar_t* text) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1) return {};
-    std::string out(static_cast<std::size_t>(n - 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
-    return out;
-}
-
 enum class Kind { Files, Directories };
 
 Error list(const std::string& directory, Kind kind, std::vector<std::string>& names) {
     names.clear();
-    std::wstring pattern = wide(directory);
+    std::wstring pattern;
+    if (Error e = win32::widePath(directory, pattern)) return e;
     if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
     pattern += L'*';
     WIN32_FIND_DATAW data;
@@ -41,7 +28,7 @@ Error list(const std::string& directory, Kind kind, std::vector<std::string>& na
         const DWORD attr = data.dwFileAttributes;
         if (data.cFileName[0] == L'.' || (attr & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))) continue;
         const bool isDir = (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        if (isDir == (kind == Kind::Directories)) names.push_back(narrow(data.cFileName));
+        if (isDir == (kind == Kind::Directories)) names.push_back(win32::toUtf8(data.cFileName));
     } while (FindNextFileW(find, &data));
     const DWORD code = GetLastError();
     FindClose(find);

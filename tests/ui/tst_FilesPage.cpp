@@ -466,6 +466,21 @@ private slots:
         QCOMPARE(page->sourceNames().size(), std::size_t(0));
         QCOMPARE(messages.size(), 1);
 
+        // A full source list takes no more names back from Remove selected, and says so.
+        page->refreshSourceList();
+        messages.clear();
+        select(list("lstConvert"), {0});
+        click("cmdRem1");
+        QCOMPARE(messages, QStringList{"The source list is full: it holds at most 32767 names. Not every file "
+                                       "taken off the list of files to convert is shown in it."});
+        QCOMPARE(page->conversionList().size(), 32766);
+        QCOMPARE(page->sourceNames().size(), std::size_t(32767));
+        QCOMPARE(page->sourceNames().back(), std::string("f32766.mp3"));
+        select(list("filSource"), {0});
+        click("cmdAdd1");
+        QCOMPARE(page->conversionList().size(), 32767);
+        QCOMPARE(names().back(), std::string("f00000.mp3"));
+
         const QString full = "The list of files to convert is full: it holds at most 32767 files. "
                              "The files that did not fit were not added.";
         doubleClick(browser("dirSource"), QString::fromStdString(tmp->path().filename().string()));

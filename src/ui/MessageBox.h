@@ -1,0 +1,22 @@
+#pragma once
+// Every message of the window: modal, titled "Brindlemoxel", an OK button only, no icon.
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace ui {
+
+inline constexpr const char* kProgramTitle = "Brindlemoxel";
+
+class MessageBox {
+public:
+    static void show(QWidget* parent, const QString& text);
+
+    // Tests put a recorder here instead of a blocking box; empty shows real boxes.
+    using Hook = std::function<void(const QString& text)>;
+    static void setHook(Hook hook);
+};
+
+}  // namespace ui

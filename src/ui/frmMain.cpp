@@ -1,0 +1,186 @@
+#include "ui/frmMain.h"
+
+#include "id3/modGenreList.h"
+#include "platform/AppDirs.h"
+#include "platform/Error.h"
+#include "ui/FilesPage.h"
+#include "ui/MessageBox.h"
+#include "ui/MiscPage.h"
+#include "ui/Mp3OptionsPage.h"
+#include "ui/NewFileNamePage.h"
+#include "ui/Twips.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QStyle>
+#include <QSettings>
+#include <QTabWidget>
+#include <QUrl>
+
+#include <algorithm>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+namespace ui {
+
+namespace {
+
+frmMain::HelpOpener& helpOpener() {
+    static frmMain::HelpOpener opener;
+    return opener;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const char* caption, const char* tip) {
+    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(QString::fromLatin1(tip));
+    return b;
+}
+
+// The row keeps its right edge; a button whose caption needs more room grows to the left and
+// pushes the buttons before it along.
+void fitButtonRow(std::initializer_list<QPushButton*> row) {
+    const std::vector<QPushButton*> buttons(row);
+    int limit = buttons.back()->geometry().right() + 1;
+    for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
+        QPushButton* b = *it;
+        QString text = b->text();
+        text.remove(QLatin1Char('&'));
+        const int frame = b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
+        const int width = std::max(b->width(), b->fontMetrics().horizontalAdvance(text) + 2 * frame + 2);
+        const int right = std::min(b->geometry().right() + 1, limit);
+        b->setGeometry(right - width, b->y(), width, b->height());
+        limit = b->x() - 4;
+    }
+}
+
+}  // namespace
+
+frmMain::frmMain(QSettings& settings, std::string undoLogPath, QWidget* parent)
+    : QWidget(parent), settings_(settings) {
+    setObjectName("frmMain");
+    if (undoLogPath.empty()) undoLogPath = platform::undoLogDirectory() + "/undo.dat";
+    engine_ = std::make_unique<engine::RenameEngine>(*this, std::move(undoLogPath));
+
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setObjectName("SSTab1");
+    auto* files = new QWidget(SSTab1);
+    files->setObjectName("tabFiles");
+    filesPage = new FilesPage(settings_, files);
+    placeOnTab(filesPage, 120, 360, 10815, 5295);
+    SSTab1->addTab(files, QStringLiteral("Files"));
+    newFileNamePage = new NewFileNamePage(SSTab1);
+    newFileNamePage->setObjectName("tabNewFileName");
+    SSTab1->addTab(newFileNamePage, QStringLiteral("New file name"));
+    mp3OptionsPage = new Mp3OptionsPage(SSTab1);
+    mp3OptionsPage->setObjectName("tabMp3Options");
+    SSTab1->addTab(mp3OptionsPage, QStringLiteral("Mp3 options"));
+    miscPage = new MiscPage(SSTab1);
+    miscPage->setObjectName("tabMisc");
+    SSTab1->addTab(miscPage, QStringLiteral("Misc."));
+    SSTab1->setCurrentIndex(0);
+
+    cmdUndo = button(this, "cmdUndo", "&Undo last", "Undo last conversion");
+    cmdGO = button(this, "cmdGO", "&GO!", "Go!");
+    cmdHelp = button(this, "cmdHelp", "&Help", "Help");
+    cmdEnd = button(this, "cmdEnd", "&Exit", "Exit program");
+    cmdUndo->setEnabled(false);
+    connect(cmdGO, &QPushButton::clicked, this, [this] { cmdGO_Click(); });
+    connect(cmdUndo, &QPushButton::clicked, this, [this] { cmdUndo_Click(); });
+    connect(cmdHelp, &QPushButton::clicked, this, [this] { cmdHelp_Click(); });
+    connect(cmdEnd, &QPushButton::clicked, this, [this] { cmdEnd_Click(); });
+
+    Form_Load();
+    setWindowTitle(caption());
+}
+
+frmMain::~frmMain() = default;
+
+QString frmMain::caption() {
+    return QStringLiteral("Brindlemoxel - Version: %1.%2").arg(BRINDLEMOXEL_VERSION_MAJOR).arg(BRINDLEMOXEL_VERSION_MINOR);
+}
+
+void frmMain::Form_Load() {
+    miscPage->FillExtensionList();
+    id3::LoadGenreNames();
+    mp3OptionsPage->FillGenreList();
+    // The Files page falls back on its own when a saved location is gone.
+    filesPage->restoreLocations();
+
+    setFixedSize(twips(11295), twips(6570));
+    place(SSTab1, 105, 0, 11085, 5895);
+    place(cmdUndo, 6960, 6000, 975, 495);
+    place(cmdGO, 8040, 6000, 975, 495);
+    place(cmdHelp, 9120, 6000, 975, 495);
+    place(cmdEnd, 10200, 6000, 975, 495);
+    fitButtonRow({cmdUndo, cmdGO, cmdHelp, cmdEnd});
+}
+
+engine::RenameOptions frmMain::renameOptions() const {
+    engine::RenameOptions o;
+    newFileNamePage->readOptions(o);
+    mp3OptionsPage->readOptions(o, o.optID3Keep, o.optID3Change);
+    miscPage->readOptions(o);
+    o.dirDest = filesPage->destinationDirectory();
+    return o;
+}
+
+void frmMain::cmdGO_Click() {
+    const engine::RenameOptions options = renameOptions();
+    engine_->Go(options, filesPage->conversionList());
+    filesPage->conversionListChanged();
+}
+
+void frmMain::cmdUndo_Click() { engine_->UndoLast(); }
+
+QString frmMain::helpPath() {
+    return QFile::decodeName(QByteArray::fromStdString(platform::applicationDirectory())) +
+           QStringLiteral("/help/help.htm");
+}
+
+void frmMain::setHelpOpener(HelpOpener opener) { helpOpener() = std::move(opener); }
+
+void frmMain::cmdHelp_Click() {
+    // A doubled separator (program at the root) would read as a host name in a file URL.
+    const QUrl url = QUrl::fromLocalFile(QDir::cleanPath(helpPath()));
+    // openUrl hands the page to the desktop's launcher without waiting: what the viewer then
+    // finds (no page, no program for HTML) never comes back here. False means the launcher
+    // itself could not be found or started, so the call could not be made at all.
+    const bool made = helpOpener() ? helpOpener()(url) : QDesktopServices::openUrl(url);
+    if (!made) {
+        const platform::Error e = platform::makeError(platform::ErrFileNotFound);
+        MessageBox::show(this, QStringLiteral("Error: %1 %2").arg(e.number).arg(QString::fromStdString(e.description)));
+    }
+}
+
+void frmMain::cmdEnd_Click() {
+    // Nothing to save: the locations were written as they changed.
+    QApplication::closeAllWindows();
+    QCoreApplication::quit();
+}
+
+void frmMain::showMessage(const std::string& text) {
+    // The hourglass belongs to the window, not to the box that asks for a click.
+    if (busy_) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    MessageBox::show(this, QString::fromStdString(text));
+    if (busy_) QApplication::restoreOverrideCursor();
+}
+
+void frmMain::setBusy(bool busy) {
+    if (busy == busy_) return;
+    busy_ = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void frmMain::refreshSourceList() { filesPage->refreshSourceList(); }
+
+void frmMain::setUndoEnabled(bool enabled) { cmdUndo->setEnabled(enabled); }
+
+}  // namespace ui

@@ -1,0 +1,71 @@
+#pragma once
+// The main window: the four tabs of SSTab1, GO, Undo last, Help and Exit. It turns its controls
+// into RenameOptions for the engine and shows what the engine has to say.
+#include "engine/UserInterface.h"
+#include "engine/modNyttNavnMotor.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QPushButton;
+class QSettings;
+class QTabWidget;
+class QUrl;
+
+namespace ui {
+
+class FilesPage;
+class Mp3OptionsPage;
+class MiscPage;
+class NewFileNamePage;
+
+class frmMain : public QWidget, public engine::UserInterface {
+    Q_OBJECT
+public:
+    // undoLogPath empty: undo.dat in the per-user data directory.
+    explicit frmMain(QSettings& settings, std::string undoLogPath = {}, QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    static QString caption();
+    // The help page: the application directory followed by "/help/help.htm", joined as text.
+    static QString helpPath();
+
+    // What opens the help page; false when the call could not be made at all. Tests put a
+    // recorder here; empty means the desktop's handler.
+    using HelpOpener = std::function<bool(const QUrl&)>;
+    static void setHelpOpener(HelpOpener opener);
+
+    engine::RenameOptions renameOptions() const;
+
+    QTabWidget* SSTab1;
+    FilesPage* filesPage;
+    NewFileNamePage* newFileNamePage;
+    Mp3OptionsPage* mp3OptionsPage;
+    MiscPage* miscPage;
+    QPushButton* cmdUndo;
+    QPushButton* cmdGO;
+    QPushButton* cmdHelp;
+    QPushButton* cmdEnd;
+
+    // engine::UserInterface
+    void showMessage(const std::string& text) override;
+    void setBusy(bool busy) override;
+    void refreshSourceList() override;
+    void setUndoEnabled(bool enabled) override;
+
+private:
+    void Form_Load();
+    void cmdGO_Click();
+    void cmdUndo_Click();
+    void cmdHelp_Click();
+    void cmdEnd_Click();
+
+    QSettings& settings_;
+    std::unique_ptr<engine::RenameEngine> engine_;
+    bool busy_ = false;
+};
+
+}  // namespace ui

@@ -1,0 +1,63 @@
+#pragma once
+// What every window test needs: a temporary settings file, a temporary directory that is the
+// process's current directory (the first start takes its locations from there), message boxes
+// recorded instead of shown, and clicks where a user would click.
+#include "support/TempDir.h"
+#include "ui/MessageBox.h"
+#include "ui/frmMain.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDir>
+#include <QRadioButton>
+#include <QSettings>
+#include <QStringList>
+#include <QTest>
+
+#include <memory>
+
+namespace uitest {
+
+class Window {
+public:
+    Window() : previousDirectory_(QDir::currentPath()) {
+        QDir::setCurrent(QString::fromStdString(files.path().string()));
+        settings = std::make_unique<QSettings>(QString::fromStdString(scratch.file("settings.ini")),
+                                               QSettings::IniFormat);
+        ui::MessageBox::setHook([this](const QString& text) { messages << text; });
+        window = std::make_unique<ui::frmMain>(*settings, scratch.file("undo.dat"));
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get())) qWarning("the window was not exposed");
+    }
+    ~Window() {
+        window.reset();
+        ui::MessageBox::setHook({});
+        QDir::setCurrent(previousDirectory_);
+    }
+
+    template <typename W = QWidget>
+    W* find(const QString& name) const {
+        W* w = window->findChild<W*>(name);
+        if (!w) qWarning("no control named %s", qPrintable(name));
+        return w;
+    }
+
+    // Check boxes and option buttons react to clicks on their indicator and caption only.
+    void click(const QString& name) const { clickButton(find<QAbstractButton>(name)); }
+    static void clickButton(QAbstractButton* b) {
+        const bool indicator = qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b);
+        const QPoint at = indicator ? QPoint(7, b->height() / 2) : b->rect().center();
+        QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+    testsupport::TempDir files;    // the current directory: source and destination at first start
+    testsupport::TempDir scratch;  // settings and undo log
+    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<ui::frmMain> window;
+    QStringList messages;
+
+private:
+    QString previousDirectory_;
+};
+
+}  // namespace uitest

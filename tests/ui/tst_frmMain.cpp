@@ -1,0 +1,322 @@
+// The main window as a whole: how it opens, its layout, Help and Exit, and GO followed by Undo
+// last over real files.
+#include "UiFixture.h"
+#include "platform/Files.h"
+#include "ui/FilesPage.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTabWidget>
+#include <QUrl>
+#include <QtTest>
+
+#include <map>
+#include <set>
+#include <string>
+
+using uitest::Window;
+using Snapshot = std::map<std::string, std::string>;
+
+namespace {
+
+QStringList tabTexts(const QTabWidget* tabs) {
+    QStringList texts;
+    for (int i = 0; i < tabs->count(); ++i) texts << tabs->tabText(i);
+    return texts;
+}
+
+// The controls this window places itself (the Files page places its own).
+bool isPlacedControl(const QWidget* w) {
+    static const QRegularExpression names("^(cmd|chk|opt|txt|lbl|ldl|cbo|scr|fra|frm|tab|SSTab1|Frame3)");
+    return names.match(w->objectName()).hasMatch();
+}
+
+// A caption fits when the control is at least as large as the style needs for its text.
+bool captionFits(const QWidget* w, QString* why) {
+    QSize need;
+    if (auto* b = qobject_cast<const QPushButton*>(w)) {
+        // The text is drawn inside the button's frame.
+        QString text = b->text();
+        text.remove('&');
+        const int frame = b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
+        need = QSize(b->fontMetrics().horizontalAdvance(text) + 2 * frame + 2, b->fontMetrics().height() + 2 * frame);
+    } else if (qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLabel*>(w)) {
+        need = w->sizeHint();
+    } else {
+        return true;
+    }
+    if (w->width() >= need.width() && w->height() >= need.height()) return true;
+    *why = QStringLiteral("%1 is %2x%3, its caption needs %4x%5")
+               .arg(w->objectName())
+               .arg(w->width())
+               .arg(w->height())
+               .arg(need.width())
+               .arg(need.height());
+    return false;
+}
+
+}  // namespace
+
+class tst_frmMain : public QObject {
+    Q_OBJECT
+private slots:
+    void opensWithItsCaptionTabsAndButtons();
+    void layoutFollowsTheTwipsTable();
+    void captionsFitAndNothingOverlaps();
+    void helpOpensThePageBesideTheProgram();
+    void helpThatCannotBeStartedSaysSo();
+    void exitEndsAtOnceAndWritesNothing();
+    void goWithoutAPartSaysSo();
+    void goRenamesAndUndoPutsEverythingBack();
+    void goWritesTagsAndUndoRestoresTheBytes();
+};
+
+void tst_frmMain::opensWithItsCaptionTabsAndButtons() {
+    Window w;
+    QCOMPARE(w.window->windowTitle(), QString("Brindlemoxel - Version: 2.0"));
+    auto* sstab = w.find<QTabWidget>("SSTab1");
+    QCOMPARE(tabTexts(sstab), QStringList({"Files", "New file name", "Mp3 options", "Misc."}));
+    QCOMPARE(sstab->currentIndex(), 0);
+    auto* options = w.find<QTabWidget>("tabOptions");
+    QCOMPARE(tabTexts(options),
+             QStringList({"&First Part", "&Second Part", "&Middle", "F&ourth Part", "&Last Part", "E&xtension"}));
+    QCOMPARE(options->currentIndex(), 0);
+    QVERIFY(w.find<QWidget>("Frame3")->isVisible());
+
+    const QList<std::tuple<const char*, const char*, const char*>> buttons = {
+        {"cmdUndo", "&Undo last", "Undo last conversion"},
+        {"cmdGO", "&GO!", "Go!"},
+        {"cmdHelp", "&Help", "Help"},
+        {"cmdEnd", "&Exit", "Exit program"}};
+    for (auto [name, caption, tip] : buttons) {
+        auto* b = w.find<QPushButton>(name);
+        QCOMPARE(b->text(), QString(caption));
+        QCOMPARE(b->toolTip(), QString(tip));
+        QCOMPARE(b->isEnabled(), QString(name) != "cmdUndo");
+    }
+    QVERIFY(w.messages.isEmpty());
+}
+
+void tst_frmMain::layoutFollowsTheTwipsTable() {
+    Window w;
+    if (w.window->logicalDpiX() != 96) QSKIP("the pixel figures below are for 96 dpi");
+    // 15 twips to a pixel.
+    QCOMPARE(w.window->size(), QSize(753, 438));
+    QCOMPARE(w.find("SSTab1")->geometry(), QRect(7, 0, 739, 393));
+    QCOMPARE(w.find("cmdUndo")->geometry(), QRect(464, 400, 65, 33));
+    QCOMPARE(w.find("cmdGO")->geometry(), QRect(536, 400, 65, 33));
+    QCOMPARE(w.find("cmdHelp")->geometry(), QRect(608, 400, 65, 33));
+    QCOMPARE(w.find("cmdEnd")->geometry(), QRect(680, 400, 65, 33));
+    // Frame3 at 120, 360 on the tab, which Qt counts from below the row of tabs.
+    QCOMPARE(w.find("Frame3")->geometry(), QRect(8, 4, 721, 353));
+    // The tab control sits at the very top, the buttons in one row below it.
+    QVERIFY(w.find("SSTab1")->geometry().bottom() < w.find("cmdGO")->y());
+}
+
+void tst_frmMain::captionsFitAndNothingOverlaps() {
+    Window w;
+    // A tab page gets its size when it is first shown.
+    auto* sstab = w.find<QTabWidget>("SSTab1");
+    auto* options = w.find<QTabWidget>("tabOptions");
+    for (int i = 0; i < sstab->count(); ++i) {
+        sstab->setCurrentIndex(i);
+        for (int k = 0; i == 1 && k < options->count(); ++k) {
+            options->setCurrentIndex(k);
+            QApplication::processEvents();
+        }
+        QApplication::processEvents();
+    }
+    QStringList faults;
+    std::vector<QWidget*> placed;
+    for (QWidget* root : {w.find("tabNewFileName"), w.find("tabMp3Options"), w.find("tabMisc")})
+        for (QWidget* c : root->findChildren<QWidget*>())
+            if (isPlacedControl(c)) placed.push_back(c);
+    for (QWidget* c : w.window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) placed.push_back(c);
+
+    for (QWidget* c : placed) {
+        QString why;
+        if (!captionFits(c, &why)) faults << why;
+        QWidget* parent = c->parentWidget();
+        const bool managed = qobject_cast<QTabWidget*>(parent->parentWidget()) != nullptr;  // a tab page
+        if (!managed && !parent->rect().contains(c->geometry()))
+            faults << QStringLiteral("%1 reaches out of %2").arg(c->objectName(), parent->objectName());
+    }
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        for (std::size_t j = i + 1; j < placed.size(); ++j) {
+            QWidget *a = placed[i], *b = placed[j];
+            if (a->parentWidget() != b->parentWidget()) continue;
+            if (qobject_cast<QTabWidget*>(a->parentWidget()->parentWidget())) continue;  // stacked pages
+            // The twips table itself lets a label and the field under it share a rounding pixel.
+            const QRect shared = a->geometry().intersected(b->geometry());
+            if (shared.width() > 1 && shared.height() > 1)
+                faults << QStringLiteral("%1 overlaps %2").arg(a->objectName(), b->objectName());
+        }
+    if (!faults.isEmpty()) QFAIL(qPrintable(faults.join("\n")));
+    QVERIFY(placed.size() > 100);
+}
+
+void tst_frmMain::helpOpensThePageBesideTheProgram() {
+    Window w;
+    QList<QUrl> opened;
+    ui::frmMain::setHelpOpener([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    w.click("cmdHelp");
+    ui::frmMain::setHelpOpener({});
+    QCOMPARE(opened.size(), 1);
+    // In the build tree the application directory is the program's own directory.
+    QCOMPARE(opened[0], QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/help/help.htm"));
+    QVERIFY(QFileInfo(opened[0].toLocalFile()).isFile());
+    QFile page(opened[0].toLocalFile());
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    QVERIFY(page.readAll().contains("Undo last"));
+    QVERIFY(w.messages.isEmpty());
+}
+
+void tst_frmMain::helpThatCannotBeStartedSaysSo() {
+    Window w;
+    ui::frmMain::setHelpOpener([](const QUrl&) { return false; });
+    w.click("cmdHelp");
+    ui::frmMain::setHelpOpener({});
+    QCOMPARE(w.messages, QStringList{"Error: 53 File not found"});
+}
+
+void tst_frmMain::exitEndsAtOnceAndWritesNothing() {
+    Window w;
+    const std::string settingsBefore = w.scratch.read("settings.ini");
+    const Snapshot filesBefore = w.files.snapshot();
+    QVERIFY(w.window->isVisible());
+    w.click("cmdEnd");
+    QVERIFY(!w.window->isVisible());
+    QCOMPARE(w.scratch.read("settings.ini"), settingsBefore);
+    QVERIFY(w.files.snapshot() == filesBefore);
+    QVERIFY(!QFileInfo::exists(QString::fromStdString(w.scratch.file("undo.dat"))));
+    QVERIFY(w.messages.isEmpty());
+}
+
+void tst_frmMain::goWithoutAPartSaysSo() {
+    Window w;
+    w.files.write("song.mp3", "song bytes");
+    QList<Qt::CursorShape> cursors;
+    ui::MessageBox::setHook([&](const QString& text) {
+        w.messages << text;
+        cursors << (QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::BitmapCursor);
+    });
+    w.click("cmdGO");
+    QCOMPARE(w.messages, QStringList{"You have to define a new filename."});
+    // The box is answered with the arrow; afterwards no pointer of the run is left behind.
+    QCOMPARE(cursors, QList<Qt::CursorShape>{Qt::ArrowCursor});
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(!w.find("cmdUndo")->isEnabled());
+    QVERIFY((w.files.snapshot() == Snapshot{{"song.mp3", "song bytes"}}));
+}
+
+void tst_frmMain::goRenamesAndUndoPutsEverythingBack() {
+    Window w;
+    w.files.write("song.mp3", "song bytes");
+    w.files.write("other.mp3", "other bytes");
+    const Snapshot before = w.files.snapshot();
+    auto* page = w.window->findChild<ui::FilesPage*>();
+    page->refreshSourceList();
+    w.click("cmdAddAll");  // the listing is sorted: other.mp3, song.mp3
+    QCOMPARE(page->conversionList().size(), 2);
+
+    w.find<QTabWidget>("SSTab1")->setCurrentIndex(1);
+    w.click("chkUse_0");
+    QTest::keyClicks(w.find("txtText_0"), "Track");
+    w.find<QTabWidget>("tabOptions")->setCurrentIndex(1);
+    w.click("chkUse_1");
+    w.click("optNumbers_1");
+    QTest::keyClicks(w.find("txtStart_1"), "1");
+
+    // Every file operation of the run happens under the hourglass.
+    std::set<int> cursors;
+    platform::setFaultHook([&](platform::Operation, const std::string&) {
+        cursors.insert(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : -1);
+        return platform::Error{};
+    });
+    w.click("cmdGO");
+    QCOMPARE(w.messages, QStringList{});
+    QVERIFY((w.files.snapshot() == Snapshot{{"Track 1.mp3", "other bytes"}, {"Track 2.mp3", "song bytes"}}));
+    QVERIFY((cursors == std::set<int>{Qt::WaitCursor}));
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(w.find("cmdUndo")->isEnabled());
+    QCOMPARE(page->conversionList().size(), 0);
+    QVERIFY((page->sourceNames() == std::vector<std::string>{"Track 1.mp3", "Track 2.mp3"}));
+    QCOMPARE(QFileInfo(QString::fromStdString(w.scratch.file("undo.dat"))).size(), 2 * 1288);
+
+    cursors.clear();
+    w.click("cmdUndo");
+    platform::setFaultHook({});
+    QVERIFY(w.files.snapshot() == before);
+    QVERIFY((cursors == std::set<int>{Qt::WaitCursor}));
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(!w.find("cmdUndo")->isEnabled());
+    QVERIFY((page->sourceNames() == std::vector<std::string>{"other.mp3", "song.mp3"}));
+    QCOMPARE(w.messages, QStringList{});
+}
+
+void tst_frmMain::goWritesTagsAndUndoRestoresTheBytes() {
+    Window w;
+    const std::string audio(600, '\x55');
+    w.files.write("song.mp3", audio);
+    const Snapshot before = w.files.snapshot();
+    auto* page = w.window->findChild<ui::FilesPage*>();
+    page->refreshSourceList();
+    w.click("cmdAddAll");
+
+    // Name: artist (with separator) and old name, "o" replaced by "0", extension mp2.
+    w.find<QTabWidget>("SSTab1")->setCurrentIndex(1);
+    w.click("chkUse_0");
+    w.click("optID3_0");
+    w.click("optID3Artist_0");
+    w.find<QTabWidget>("tabOptions")->setCurrentIndex(4);
+    w.click("chkUse_4");
+    w.click("optOld_4");
+    w.find<QTabWidget>("tabOptions")->setCurrentIndex(5);
+    w.click("optExtNew");
+    QTest::keyClicks(w.find("txtNewExt"), "mp2");
+
+    w.find<QTabWidget>("SSTab1")->setCurrentIndex(2);
+    w.click("optID3Change");
+    w.click("chkID3ChangeArtist");
+    QTest::keyClicks(w.find("txtID3NewArtist"), "Nobody");
+    w.click("chkID3ChangeYear");
+    QTest::keyClicks(w.find("txtID3NewYear"), "1999");
+
+    w.find<QTabWidget>("SSTab1")->setCurrentIndex(3);
+    QTest::keyClicks(w.find("txtID3Separator"), "-");
+    w.click("chkReplace");
+    QTest::keyClicks(w.find("txtReplaceSource"), "o");
+    QTest::keyClicks(w.find("txtReplaceWith"), "0");
+
+    w.click("cmdGO");
+    QCOMPARE(w.messages, QStringList{});
+    const Snapshot after = w.files.snapshot();
+    QCOMPARE(after.size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(after.begin()->first), QString("N0b0dy-s0ng.mp2"));
+    const std::string& bytes = after.begin()->second;
+    QCOMPARE(bytes.size(), audio.size() + 128);  // a tag was appended
+    QCOMPARE(bytes.substr(0, audio.size()), audio);
+    QCOMPARE(bytes.substr(audio.size(), 3), std::string("TAG"));
+    QCOMPARE(bytes.substr(audio.size() + 33, 6), std::string("Nobody"));
+    QCOMPARE(bytes.substr(audio.size() + 93, 4), std::string("1999"));
+
+    w.click("cmdUndo");
+    QVERIFY(w.files.snapshot() == before);
+    QCOMPARE(w.messages, QStringList{});
+}
+
+QTEST_MAIN(tst_frmMain)
+#include "tst_frmMain.moc"

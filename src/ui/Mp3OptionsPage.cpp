@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace ui {
@@ -114,6 +115,11 @@ Mp3OptionsPage::Mp3OptionsPage(QWidget* parent) : QWidget(parent) {
     placeCaption(optID3NumAsc, 120, 240, 1335, 195);
     placeCaption(optID3NumDesc, 120, 600, 1335, 255);
     placeOnTab(fraID3, 120, 360, 5895, 4815);
+
+    // The step label must hold the largest step, "32767", in full.
+    reserveWidthFor(ldlID3NumStep, QStringLiteral("32767"));
+    follow(ldlID3NumStep, scrID3Num, 0);
+    follow(scrID3Num, fraID3NumOrder, 4);
 
     // This platform's fonts need more room than the columns were drawn with: move a column
     // right by what the captions before it overhang, and let the frames grow with it.

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
@@ -91,6 +93,9 @@ PartTab::PartTab(int i, QWidget* parent) : QWidget(parent), index(i) {
     }
 
     placeCaption(optOld, 6960, 600, 1935, 255);
+    // The step label must hold the largest step, "32767", in full.
+    reserveWidthFor(lblIncr, QStringLiteral("32767"));
+    follow(lblIncr, scrCount, 0);
 
     // Columns move right when the captions before them need more room with this platform's fonts.
     growToChildren(fraNumbers);

@@ -2,6 +2,7 @@
 // The window is laid out in twips (1/1440 inch): 15 twips to a pixel at 96 dpi, scaled by the
 // screen's logical dpi so the layout keeps its proportions on larger font settings.
 #include <QGuiApplication>
+#include <QLabel>
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
@@ -56,6 +57,15 @@ inline void moveRight(std::initializer_list<QWidget*> widgets, int dx) {
 inline void follow(const QWidget* previous, QWidget* next, int gap = 6) {
     const int x = previous->geometry().right() + 1 + gap;
     if (next->x() < x) next->move(x, next->y());
+}
+
+// A label that will show other texts later is made wide enough for the widest of them.
+inline void reserveWidthFor(QLabel* label, const QString& widest) {
+    const QString shown = label->text();
+    label->setText(widest);
+    const int need = label->sizeHint().width();
+    label->setText(shown);
+    label->resize(std::max(label->width(), need), label->height());
 }
 
 // A box grows to hold its children with the given margin to the right and below.

@@ -11,12 +11,15 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabWidget>
+#include <QTimer>
 #include <QUrl>
 #include <QtTest>
 
@@ -76,6 +79,7 @@ private slots:
     void helpOpensThePageBesideTheProgram();
     void helpThatCannotBeStartedSaysSo();
     void exitEndsAtOnceAndWritesNothing();
+    void messagesAreModalBoxesWithOkOnly();
     void goWithoutAPartSaysSo();
     void goRenamesAndUndoPutsEverythingBack();
     void goWritesTagsAndUndoRestoresTheBytes();
@@ -125,6 +129,9 @@ void tst_frmMain::layoutFollowsTheTwipsTable() {
 
 void tst_frmMain::captionsFitAndNothingOverlaps() {
     Window w;
+    // The step labels at their widest.
+    for (QScrollBar* bar : w.window->findChildren<QScrollBar*>(QRegularExpression("^scr"))) bar->setValue(32767);
+    QCOMPARE(w.find<QLabel>("ldlID3NumStep")->text(), QString("32767"));
     // A tab page gets its size when it is first shown.
     auto* sstab = w.find<QTabWidget>("SSTab1");
     auto* options = w.find<QTabWidget>("tabOptions");
@@ -203,6 +210,33 @@ void tst_frmMain::exitEndsAtOnceAndWritesNothing() {
     QVERIFY(w.files.snapshot() == filesBefore);
     QVERIFY(!QFileInfo::exists(QString::fromStdString(w.scratch.file("undo.dat"))));
     QVERIFY(w.messages.isEmpty());
+}
+
+void tst_frmMain::messagesAreModalBoxesWithOkOnly() {
+    Window w;
+    ui::MessageBox::setHook({});  // the real box this time
+    struct Seen {
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::Information;
+        QMessageBox::StandardButtons buttons;
+        Qt::WindowModality modality = Qt::NonModal;
+    } seen;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons(), box->windowModality()};
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    w.find<QTabWidget>("SSTab1")->setCurrentIndex(1);
+    w.click("chkUse_0");
+    QTest::keyClicks(w.find("txtText_0"), "a:b");
+    QCOMPARE(seen.title, QString("Brindlemoxel"));
+    QCOMPARE(seen.text,
+             QString("Invalid character. Filename cannot contain the following characters: \\ / : * ? \" < > | "));
+    QCOMPARE(seen.icon, QMessageBox::NoIcon);
+    QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(seen.modality, Qt::ApplicationModal);
+    QCOMPARE(w.find<QLineEdit>("txtText_0")->text(), QString("ab"));
 }
 
 void tst_frmMain::goWithoutAPartSaysSo() {

@@ -3,6 +3,7 @@
 #include "ui/MessageBox.h"
 
 #include <QEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QObject>
@@ -50,7 +51,21 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != field_ || event->type() != QEvent::KeyPress) return false;
+        if (watched != field_) return false;
+        if (event->type() == QEvent::InputMethod) {
+            // Typed through an input method, the characters arrive as one committed text: the
+            // refused ones are taken out of it, the rest goes in.
+            auto* im = static_cast<QInputMethodEvent*>(event);
+            QString kept;
+            for (const QChar ch : im->commitString()) {
+                auto code = static_cast<std::int16_t>(ch.unicode());
+                if (!refuse(code)) kept += ch;
+            }
+            if (kept != im->commitString())
+                im->setCommitString(kept, im->replacementStart(), im->replacementLength());
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress) return false;
         const std::optional<QString> typed = typedCharacters(static_cast<QKeyEvent*>(event));
         if (!typed) return false;
         for (const QChar ch : *typed) {

@@ -2,7 +2,9 @@
 // holds afterwards. Nothing the user typed apart from the refused character may be lost.
 #include "UiFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QtTest>
@@ -56,6 +58,7 @@ private slots:
     void typing();
     void refusedKeyKeepsTheSelection();
     void refusedKeyInAFullFieldKeepsItsText();
+    void inputMethodTextIsFilteredToo();
     void controlKeys_data();
     void controlKeys();
 };
@@ -125,6 +128,25 @@ void tst_KeyFilters::refusedKeyInAFullFieldKeepsItsText() {
     QCOMPARE(f->text(), QString("mp3"));
     QCOMPARE(f->cursorPosition(), 1);
     QCOMPARE(w.messages, QStringList({kDot, kExtension}));
+}
+
+void tst_KeyFilters::inputMethodTextIsFilteredToo() {
+    Window w;
+    QLineEdit* f = openField(w, "txtText_0");
+    QTest::keyClicks(f, "x");
+    QInputMethodEvent commit;
+    commit.setCommitString("a*b?c");
+    QApplication::sendEvent(f, &commit);
+    QCOMPARE(f->text(), QString("xabc"));
+    QCOMPARE(w.messages, QStringList({kFileName, kFileName}));
+
+    QLineEdit* digits = openField(w, "txtStart_0");
+    QInputMethodEvent numbers;
+    numbers.setCommitString("1x2");
+    QApplication::sendEvent(digits, &numbers);
+    QCOMPARE(digits->text(), QString("12"));
+    QCOMPARE(w.messages.size(), 3);
+    QCOMPARE(w.messages.last(), kDigits);
 }
 
 void tst_KeyFilters::controlKeys_data() {

@@ -388,10 +388,13 @@ void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
         }
     }
 
-    std::vector<int> processed(static_cast<std::size_t>(done));
-    for (int i = 0; i < done; ++i) processed[static_cast<std::size_t>(i)] = i;
-    if (done == list.size()) list.clear();
-    else list.removePositions(processed);
+    if (done == list.size()) {
+        list.clear();
+    } else {
+        std::vector<int> processed(static_cast<std::size_t>(done));
+        for (int i = 0; i < done; ++i) processed[static_cast<std::size_t>(i)] = i;
+        list.removePositions(processed);
+    }
 
     ui_.refreshSourceList();
     log.close();

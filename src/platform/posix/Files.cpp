@@ -348,7 +348,8 @@ File& File::operator=(File&& other) noexcept {
 Error File::open(const std::string& path, Mode mode) {
     close();
     if (Error e = injectedFault(Operation::Open, path)) return e;
-    // O_NONBLOCK only for the open itself: a FIFO in a music folder must not hang us.
+    // O_NONBLOCK so that a FIFO in a music folder cannot hang the open. It stays on: it has
+    // no effect on regular files, the only kind kept, and clearing it costs two calls a file.
     int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     switch (mode) {
     case Mode::Read: flags |= O_RDONLY; break;
@@ -364,7 +365,6 @@ Error File::open(const std::string& path, Mode mode) {
         ::close(fd);
         return makeError(ErrPathFileAccess, path);
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     handle_ = fd;
     path_ = path;
     return {};

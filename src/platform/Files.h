@@ -78,6 +78,8 @@ public:
 private:
     std::intptr_t handle_ = -1;
     std::string path_;
+    // The length seen when opening, until this handle writes: spares asking again (POSIX).
+    std::int64_t lengthAtOpen_ = -1;
 };
 
 // Fault injection for tests: a hook that may fail any operation before it runs.

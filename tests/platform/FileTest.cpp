@@ -110,6 +110,40 @@ TEST_F(FileTest, WritesAtOffsetsAppendsAndTruncates) {
     EXPECT_EQ(dir.read("tag.mp3"), "aXY");
 }
 
+// The length known from opening must follow each kind of change made through the handle,
+// each tried as the first change after an open.
+TEST_F(FileTest, LengthFollowsTheHandlesOwnChanges) {
+    dir.write("tag.mp3", "abcdef");
+    const std::string path = dir.file("tag.mp3");
+    File f;
+    std::uint64_t length = 0;
+    ASSERT_FALSE(f.open(path, File::Mode::ReadWrite));
+    ASSERT_FALSE(f.length(length));
+    EXPECT_EQ(length, 6u);
+    ASSERT_FALSE(f.append("!!", 2));
+    ASSERT_FALSE(f.length(length));
+    EXPECT_EQ(length, 8u);
+
+    ASSERT_FALSE(f.open(path, File::Mode::ReadWrite));
+    ASSERT_FALSE(f.writeAt(10, "end", 3));
+    ASSERT_FALSE(f.length(length));
+    EXPECT_EQ(length, 13u);
+
+    ASSERT_FALSE(f.open(path, File::Mode::ReadWrite));
+    ASSERT_FALSE(f.truncate(2));
+    ASSERT_FALSE(f.length(length));
+    EXPECT_EQ(length, 2u);
+    ASSERT_FALSE(f.append("Z", 1));
+
+    ASSERT_FALSE(f.open(path, File::Mode::ReadWrite));
+    File moved(std::move(f));
+    ASSERT_FALSE(moved.length(length));
+    EXPECT_EQ(length, 3u);
+    ASSERT_FALSE(moved.append("+", 1));
+    moved.close();
+    EXPECT_EQ(dir.read("tag.mp3"), "abZ+");
+}
+
 TEST_F(FileTest, ReadModeRefusesWrites) {
     dir.write("song.mp3", "music");
     File f;

@@ -333,14 +333,20 @@ Error fileIdentity(const std::string& path, FileId& id) {
 
 File::~File() { close(); }
 
-File::File(File&& other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) { other.handle_ = -1; }
+File::File(File&& other) noexcept
+    : handle_(other.handle_), path_(std::move(other.path_)), lengthAtOpen_(other.lengthAtOpen_) {
+    other.handle_ = -1;
+    other.lengthAtOpen_ = -1;
+}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         close();
         handle_ = other.handle_;
         path_ = std::move(other.path_);
+        lengthAtOpen_ = other.lengthAtOpen_;
         other.handle_ = -1;
+        other.lengthAtOpen_ = -1;
     }
     return *this;
 }
@@ -367,6 +373,7 @@ Error File::open(const std::string& path, Mode mode) {
     }
     handle_ = fd;
     path_ = path;
+    lengthAtOpen_ = static_cast<std::int64_t>(st.st_size);
     return {};
 }
 
@@ -376,6 +383,7 @@ void File::close() {
     if (handle_ >= 0) ::close(static_cast<int>(handle_));
     handle_ = -1;
     path_.clear();
+    lengthAtOpen_ = -1;
 }
 
 Error File::readAt(std::uint64_t offset, void* buffer, std::size_t size) {
@@ -397,22 +405,32 @@ Error File::readAt(std::uint64_t offset, void* buffer, std::size_t size) {
 
 Error File::writeAt(std::uint64_t offset, const void* data, std::size_t size) {
     if (handle_ < 0) return makeError(ErrBadFileName);
+    lengthAtOpen_ = -1;
     if (Error e = injectedFault(Operation::Write, path_)) return e;
     return posix::writeAll(static_cast<int>(handle_), static_cast<const char*>(data), size, offset, path_);
 }
 
 Error File::append(const void* data, std::size_t size) {
     if (handle_ < 0) return makeError(ErrBadFileName);
+    std::int64_t end = lengthAtOpen_;
+    lengthAtOpen_ = -1;
     if (Error e = injectedFault(Operation::Append, path_)) return e;
-    struct stat st;
-    if (::fstat(static_cast<int>(handle_), &st) != 0) return errorFromErrno(errno, path_);
+    if (end < 0) {
+        struct stat st;
+        if (::fstat(static_cast<int>(handle_), &st) != 0) return errorFromErrno(errno, path_);
+        end = static_cast<std::int64_t>(st.st_size);
+    }
     return posix::writeAll(static_cast<int>(handle_), static_cast<const char*>(data), size,
-                           static_cast<std::uint64_t>(st.st_size), path_);
+                           static_cast<std::uint64_t>(end), path_);
 }
 
 Error File::length(std::uint64_t& length) {
     if (handle_ < 0) return makeError(ErrBadFileName);
     if (Error e = injectedFault(Operation::Length, path_)) return e;
+    if (lengthAtOpen_ >= 0) {
+        length = static_cast<std::uint64_t>(lengthAtOpen_);
+        return {};
+    }
     struct stat st;
     if (::fstat(static_cast<int>(handle_), &st) != 0) return errorFromErrno(errno, path_);
     length = static_cast<std::uint64_t>(st.st_size);
@@ -421,6 +439,7 @@ Error File::length(std::uint64_t& length) {
 
 Error File::truncate(std::uint64_t length) {
     if (handle_ < 0) return makeError(ErrBadFileName);
+    lengthAtOpen_ = -1;
     if (Error e = injectedFault(Operation::Truncate, path_)) return e;
     if (::ftruncate(static_cast<int>(handle_), static_cast<off_t>(length)) != 0) return errorFromErrno(errno, path_);
     return {};

@@ -103,17 +103,17 @@ Error getAttributes(const std::string& path, std::uint16_t& attributes) {
     std::uint16_t result = (st.st_mode & 0222) == 0 ? AttrReadOnly : AttrNormal;
 #ifdef BMX_HAVE_XATTR
     std::uint32_t dos = 0;
-    bool known = false;
-    if (Fd fd = openOnFat(path); fd && fatAttributes(fd.get(), dos)) known = true;
-    if (!known) {
-        std::string value;
-        const int code = readXattr(path, -1, kDosAttrib, value);
-        if (code == 0) {
-            // A value in a form we do not know tells us nothing.
-            dos = dosattrib::parse(value).value_or(0);
-        } else if (code != ENODATA && !unsupported(code)) {
-            return errorFromErrno(code, path);
-        }
+    std::string value;
+    // FAT and exFAT hold no extended attributes, so the attribute is asked for first: only
+    // where there can be none does the FAT test follow, and other file systems skip a statfs.
+    const int code = readXattr(path, -1, kDosAttrib, value);
+    if (code == 0) {
+        // A value in a form we do not know tells us nothing.
+        dos = dosattrib::parse(value).value_or(0);
+    } else if (unsupported(code)) {
+        if (Fd fd = openOnFat(path); fd) fatAttributes(fd.get(), dos);  // untouched when it fails
+    } else if (code != ENODATA) {
+        return errorFromErrno(code, path);
     }
     result = static_cast<std::uint16_t>(result | (dos & kDosBits));
 #endif
@@ -127,14 +127,19 @@ Error setAttributes(const std::string& path, std::uint16_t attributes) {
     if (::stat(path.c_str(), &st) != 0) return posix::pathError(errno, path);
 
 #ifdef BMX_HAVE_XATTR
-    if (Fd fd = openOnFat(path); fd) {
-        std::uint32_t current = 0;
-        if (fatAttributes(fd.get(), current)) {
-            // The driver maps read-only to the permission bits itself.
-            std::uint32_t wanted = (current & ~kStoredBits) | (attributes & kStoredBits);
-            if (wanted != current && ::ioctl(fd.get(), FAT_IOCTL_SET_ATTRIBUTES, &wanted) != 0)
-                return errorFromErrno(errno, path);
-            return {};
+    // As in getAttributes: the FAT test only where there are no extended attributes.
+    std::string old;
+    const int code = readXattr(path, -1, kDosAttrib, old);
+    if (unsupported(code)) {
+        if (Fd fd = openOnFat(path); fd) {
+            std::uint32_t current = 0;
+            if (fatAttributes(fd.get(), current)) {
+                // The driver maps read-only to the permission bits itself.
+                std::uint32_t wanted = (current & ~kStoredBits) | (attributes & kStoredBits);
+                if (wanted != current && ::ioctl(fd.get(), FAT_IOCTL_SET_ATTRIBUTES, &wanted) != 0)
+                    return errorFromErrno(errno, path);
+                return {};
+            }
         }
     }
 #endif
@@ -145,9 +150,7 @@ Error setAttributes(const std::string& path, std::uint16_t attributes) {
     Error unknownForm;
 
 #ifdef BMX_HAVE_XATTR
-    std::string old;
     std::optional<std::string> value;
-    const int code = readXattr(path, -1, kDosAttrib, old);
     if (code == 0) {
         value = dosattrib::withAttributes(old, kStoredBits, attributes);
         if (!value)

@@ -47,7 +47,7 @@ struct RenameEngine::Run {
     std::string destinationLog;
     bool destinationOtherDevice = false;
     // Identity of every file of this run: a taken target that is one of them is never
-    // deleted or renamed aside.
+    // deleted or renamed aside. Under "Don't rename file" nothing is, so it stays empty.
     std::unordered_set<platform::FileId, platform::FileIdHash> runFiles;
     std::vector<std::string> problems;
 
@@ -372,7 +372,8 @@ void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
                         " is too long to be recorded for undo. Nothing was renamed.");
         return;
     }
-    run.collectRunFiles();
+    // One stat and one set entry per file, needed only where a taken target may go.
+    if (!o.optExistingLeave) run.collectRunFiles();
 
     int done = 0;
     for (; done < list.size(); ++done) {

@@ -423,10 +423,10 @@ void RenameEngine::UndoLast() {
                 platform::fileNameFromLog(rightTrimmed(r.newDir)) + platform::fileNameFromLog(rightTrimmed(r.newFileName));
             const std::string oldPath =
                 platform::fileNameFromLog(rightTrimmed(r.sourceDir)) + platform::fileNameFromLog(oldName);
-            if (r.tagChanged != 0) {
+            // RestoreTag clears the attributes before it writes: clear them here only when it
+            // stopped short of that, so a file is not asked twice.
+            if (r.tagChanged != 0 && id3::RestoreTag(newPath, r.oldTag, r.newTag))
                 platform::setAttributes(newPath, platform::AttrNormal);
-                id3::RestoreTag(newPath, r.oldTag, r.newTag);
-            }
             // Attributes only go back onto the file itself, never onto one that took its name.
             if (newPath == oldPath || !platform::renameNoReplace(newPath, oldPath))
                 platform::setAttributes(oldPath, static_cast<std::uint16_t>(r.oldAttributes));

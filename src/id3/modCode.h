@@ -88,6 +88,7 @@ WriteOutcome WriteTag(TagState& state, const TagChangeOptions& options, const st
 // Undo of a written tag at path. A file that had a tag gets the old image back in place; a
 // file to which the tag was appended is cut back to its old length, but only when its last
 // 128 bytes are still the tag that was written (newTag), so nothing else is ever cut.
+// It clears the file's attributes before writing: without an error they are normal.
 platform::Error RestoreTag(const std::string& path, const TagImage& oldTag, const TagImage& newTag);
 
 }  // namespace id3

@@ -1,5 +1,6 @@
 // Runs that read tags into names and write tags, and their undo, byte for byte.
 #include "EngineFixture.h"
+#include "support/Attributes.h"
 
 #include <filesystem>
 
@@ -97,6 +98,35 @@ TEST_F(TagRun, ChangedTagInPlaceAndAppendedAreUndoneByteForByte) {
     EXPECT_EQ(tmp.snapshot(), before);
 }
 
+// Writing the tags cleared the attributes; undo writes the old tags back into the files it
+// made writable and then gives each file its own attributes again.
+TEST_F(TagRun, UndoOfWrittenTagsBringsBackReadOnlyAndHiddenFiles) {
+    const Files before{{"tagged.mp3", kAudio + tag("Old title", "Old artist", 17)}, {"plain.mp3", kAudio + "x"}};
+    addFiles(before);
+    ASSERT_FALSE(platform::setAttributes(tmp.file("tagged.mp3"), platform::AttrReadOnly | platform::AttrHidden));
+    ASSERT_FALSE(platform::setAttributes(tmp.file("plain.mp3"), platform::AttrReadOnly | platform::AttrSystem));
+    list_("tagged.mp3");
+    list_("plain.mp3");
+    useText(0, "n");
+    useNumbers(1, "1");
+    useArtist(2);
+    changeTags();
+    options.chkID3ChangeTitle = 1;
+    options.txtID3NewTitle = "New title";
+    go();
+    const Files after = tmp.snapshot();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after.at("n 1Old artist.mp3"), kAudio + tag("New title", "Old artist", 17));
+    EXPECT_EQ(after.at("n 2.mp3").size(), kAudio.size() + 1 + 128);
+    EXPECT_EQ(attributes("n 1Old artist.mp3"), testsupport::kArchivedByWrite);
+    EXPECT_EQ(attributes("n 2.mp3"), testsupport::kArchivedByWrite);
+
+    engine.UndoLast();
+    EXPECT_EQ(tmp.snapshot(), before);
+    EXPECT_EQ(attributes("tagged.mp3"), testsupport::readBack(platform::AttrReadOnly | platform::AttrHidden));
+    EXPECT_EQ(attributes("plain.mp3"), testsupport::readBack(platform::AttrReadOnly | platform::AttrSystem));
+}
+
 // One name part with a tag field and tag writing on read the tag twice per file, and each
 // read takes a title number.
 TEST_F(TagRun, TitleNumbersAdvanceOncePerRead) {
@@ -131,7 +161,7 @@ TEST_F(TagRun, WritingATagLeavesTheFileWithNormalAttributes) {
         go();
         std::uint16_t a = 0xffff;
         ASSERT_FALSE(platform::getAttributes(dir.file("b.mp3"), a));
-        EXPECT_EQ(a, platform::AttrNormal);
+        EXPECT_EQ(a, testsupport::kArchivedByWrite);
         EXPECT_EQ(std::filesystem::file_size(dir.file("b.mp3")), kAudio.size() + 128);
     }
 }

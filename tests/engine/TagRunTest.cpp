@@ -1,6 +1,5 @@
 // Runs that read tags into names and write tags, and their undo, byte for byte.
 #include "EngineFixture.h"
-#include "support/Attributes.h"
 
 #include <filesystem>
 
@@ -99,7 +98,8 @@ TEST_F(TagRun, ChangedTagInPlaceAndAppendedAreUndoneByteForByte) {
 }
 
 // Writing the tags cleared the attributes; undo writes the old tags back into the files it
-// made writable and then gives each file its own attributes again.
+// made writable and then gives each file its own attributes again. (Archive is left out:
+// some file systems set it on every write.)
 TEST_F(TagRun, UndoOfWrittenTagsBringsBackReadOnlyAndHiddenFiles) {
     const Files before{{"tagged.mp3", kAudio + tag("Old title", "Old artist", 17)}, {"plain.mp3", kAudio + "x"}};
     addFiles(before);
@@ -118,13 +118,14 @@ TEST_F(TagRun, UndoOfWrittenTagsBringsBackReadOnlyAndHiddenFiles) {
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(after.at("n 1Old artist.mp3"), kAudio + tag("New title", "Old artist", 17));
     EXPECT_EQ(after.at("n 2.mp3").size(), kAudio.size() + 1 + 128);
-    EXPECT_EQ(attributes("n 1Old artist.mp3"), testsupport::kArchivedByWrite);
-    EXPECT_EQ(attributes("n 2.mp3"), testsupport::kArchivedByWrite);
+    const auto withoutArchive = [&](const std::string& name) { return attributes(name) & ~platform::AttrArchive; };
+    EXPECT_EQ(withoutArchive("n 1Old artist.mp3"), platform::AttrNormal);
+    EXPECT_EQ(withoutArchive("n 2.mp3"), platform::AttrNormal);
 
     engine.UndoLast();
     EXPECT_EQ(tmp.snapshot(), before);
-    EXPECT_EQ(attributes("tagged.mp3"), testsupport::readBack(platform::AttrReadOnly | platform::AttrHidden));
-    EXPECT_EQ(attributes("plain.mp3"), testsupport::readBack(platform::AttrReadOnly | platform::AttrSystem));
+    EXPECT_EQ(withoutArchive("tagged.mp3"), platform::AttrReadOnly | platform::AttrHidden);
+    EXPECT_EQ(withoutArchive("plain.mp3"), platform::AttrReadOnly | platform::AttrSystem);
 }
 
 // One name part with a tag field and tag writing on read the tag twice per file, and each
@@ -161,7 +162,7 @@ TEST_F(TagRun, WritingATagLeavesTheFileWithNormalAttributes) {
         go();
         std::uint16_t a = 0xffff;
         ASSERT_FALSE(platform::getAttributes(dir.file("b.mp3"), a));
-        EXPECT_EQ(a, testsupport::kArchivedByWrite);
+        EXPECT_EQ(a, platform::AttrNormal);
         EXPECT_EQ(std::filesystem::file_size(dir.file("b.mp3")), kAudio.size() + 128);
     }
 }

@@ -40,6 +40,13 @@ void old(engine::RenameOptions& o, int part) {
     o.optOld[part] = true;
 }
 
+// Windows drops the dot that ends a file name ("a." is "a"); POSIX keeps it.
+#ifdef _WIN32
+#define kEndingDot ""
+#else
+#define kEndingDot "."
+#endif
+
 const CompositionCase kCases[] = {
     {"TextThenAscendingNumbers", {"song.mp3", "other.mp3"},
      [](auto& o) { text(o, 0, "Track"); numbers(o, 1, "1", "1", true); },
@@ -62,13 +69,13 @@ const CompositionCase kCases[] = {
      contents({{"song..peg", "song.mpeg"}})},
     {"ShortNameGivesNoBaseAndNoExtension", {"abc"},
      [](auto& o) { text(o, 0, "X"); old(o, 1); },
-     contents({{"X.", "abc"}})},
+     contents({{"X" kEndingDot, "abc"}})},
     {"NewExtension", {"a.mp3"},
      [](auto& o) { old(o, 0); o.optExtOld = false; o.optExtNew = true; o.txtNewExt = "wav"; },
      contents({{"a.wav", "a.mp3"}})},
     {"EmptyNewExtensionEndsInDot", {"a.mp3"},
      [](auto& o) { old(o, 0); o.optExtOld = false; o.optExtNew = true; },
-     contents({{"a.", "a.mp3"}})},
+     contents({{"a" kEndingDot, "a.mp3"}})},
     {"ReplaceUnderscores", {"x.mp3"},
      [](auto& o) { text(o, 0, "My_Song_"); o.chkReplace = 1; o.txtReplaceSource = "_"; o.txtReplaceWith = " "; },
      contents({{"My Song .mp3", "x.mp3"}})},

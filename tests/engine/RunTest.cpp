@@ -1,5 +1,6 @@
 // A whole GO: messages, the list, the trap's cases, taken targets, attributes, the log.
 #include "EngineFixture.h"
+#include "support/Attributes.h"
 
 #include "engine/UndoRecord.h"
 #include "platform/RecordFile.h"
@@ -220,7 +221,7 @@ TEST_F(EngineTest, ChangeAttributesSetsExactlyTheCheckedOnes) {
     engine::UndoRecord::Bytes bytes{};
     ASSERT_FALSE(log.read(1, bytes.data()));
     const auto record = engine::UndoRecord::parse(bytes);
-    EXPECT_EQ(record.oldAttributes, 3);
+    EXPECT_EQ(record.oldAttributes, testsupport::readBack(3));
     EXPECT_EQ(record.newAttributeValue, 32);
 }
 
@@ -238,7 +239,7 @@ TEST_F(EngineTest, AccessErrorOnRenameRetriesOnceAfterClearingAttributes) {
     go();
     platform::setFaultHook(nullptr);
     EXPECT_EQ(tmp.snapshot(), (Files{{"b.mp3", "A"}}));
-    EXPECT_EQ(attributes("b.mp3"), platform::AttrNormal);
+    EXPECT_EQ(attributes("b.mp3"), testsupport::readBack(platform::AttrNormal));
     EXPECT_EQ(renames, 2);
 }
 
@@ -330,6 +331,8 @@ TEST_F(EngineTest, RecordThatCannotBeWrittenStopsTheRun) {
 }
 
 TEST_F(EngineTest, DirectoryTooLongForTheLogIsLeftAlone) {
+    if (platform::kSeparator == '\\')
+        GTEST_SKIP() << "a directory longer than 255 characters is beyond MAX_PATH: the program cannot reach one on Windows";
     const std::string deep = std::string(120, 'd') + "/" + std::string(120, 'e') + "/" + std::string(30, 'f');
     tmp.write(deep + "/a.mp3", "A");
     list_("a.mp3", deep);

@@ -1,5 +1,6 @@
 // Undo last: files go back under their old names and directories, never onto another file.
 #include "EngineFixture.h"
+#include "support/Attributes.h"
 
 #include <filesystem>
 
@@ -27,8 +28,8 @@ TEST_F(EngineTest, UndoBringsBackAThreeFileRunWithAttributes) {
 
     engine.UndoLast();
     EXPECT_EQ(tmp.snapshot(), before);
-    EXPECT_EQ(attributes("src/b.mp3"), platform::AttrHidden | platform::AttrReadOnly);
-    EXPECT_EQ(attributes("src/a.mp3"), platform::AttrNormal);
+    EXPECT_EQ(attributes("src/b.mp3"), testsupport::readBack(platform::AttrHidden | platform::AttrReadOnly));
+    EXPECT_EQ(attributes("src/a.mp3"), testsupport::kArchivedByWrite);  // as it was made
     EXPECT_FALSE(ui.undoEnabled);
     EXPECT_EQ(ui.refreshes, 2);
 }

@@ -82,6 +82,8 @@ id3::TagChangeOptions titleOnly() {
 class IndependentReaderTest : public testing::TestWithParam<ReaderCase> {};
 
 TEST_P(IndependentReaderTest, MutagenReadsWhatWasWritten) {
+    // Under Wine there is no Python, and every program started costs seconds.
+    if (platform::kSeparator == '\\') GTEST_SKIP() << "the independent reader runs in the POSIX build";
     TempDir dir;
     const std::string python = pythonWithMutagen(dir);
     if (python.empty()) GTEST_SKIP() << "python3 with mutagen is not installed";

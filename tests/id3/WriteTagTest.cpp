@@ -1,4 +1,5 @@
 #include "TagFixture.h"
+#include "support/Attributes.h"
 #include "id3/modCode.h"
 
 #include <gtest/gtest.h>
@@ -108,7 +109,7 @@ TEST(WriteTag, ReadOnlyFileIsWrittenAndLeftNormal) {
               audio("ro") + tagBytes("Fresh", "Old artist", "Old album", "1990", "Old comment", 9));
     std::uint16_t attributes = 99;
     ASSERT_FALSE(platform::getAttributes(dir.file("ro.mp3"), attributes));
-    EXPECT_EQ(attributes, platform::AttrNormal);
+    EXPECT_EQ(attributes, testsupport::kArchivedByWrite);
 }
 
 TEST(WriteTag, UntaggedFileGetsThePreviousGenre) {

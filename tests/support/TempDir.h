@@ -34,18 +34,22 @@ public:
     const fs::path& path() const { return path_; }
     // The directory as the engine stores it: ending with the separator.
     std::string stored() const { return (path_ / "").string(); }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    std::string file(const std::string& name) const { return (path_ / utf8(name)).string(); }
 
     void write(const std::string& name, const std::string& content) const {
-        fs::create_directories((path_ / name).parent_path());
-        std::ofstream out(path_ / name, std::ios::binary);
+        fs::create_directories((path_ / utf8(name)).parent_path());
+        std::ofstream out(path_ / utf8(name), std::ios::binary);
         out << content;
     }
-    std::string read(const std::string& name) const { return readFile(path_ / name); }
+    std::string read(const std::string& name) const { return readFile(path_ / utf8(name)); }
     fs::path mkdir(const std::string& name) const {
-        fs::create_directories(path_ / name);
-        return path_ / name;
+        fs::create_directories(path_ / utf8(name));
+        return path_ / utf8(name);
     }
+
+    // Names are UTF-8, as the platform layer takes them; the Windows std::filesystem does not
+    // read a plain std::string as UTF-8. On POSIX the bytes stay as they are.
+    static fs::path utf8(const std::string& name) { return fs::path(std::u8string(name.begin(), name.end())); }
 
     static std::string readFile(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);

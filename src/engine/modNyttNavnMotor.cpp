@@ -264,6 +264,8 @@ struct RenameEngine::Run {
     void RenameOneFile(const std::string& name, const std::string& dir) {
         fileName = name;
         directory = dir;
+        // The name parts and WriteTag read this file's tag one after the other: once is enough.
+        id3::ShareTagReads(engine.tagState_, source());
 
         std::string nameLog, dirLog;
         if (!platform::fileNameToLog(name, nameLog) || !platform::fileNameToLog(dir, dirLog) ||
@@ -388,6 +390,8 @@ void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
             break;
         }
     }
+
+    id3::ShareTagReads(tagState_, {});
 
     if (done == list.size()) {
         list.clear();

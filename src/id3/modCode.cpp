@@ -54,14 +54,28 @@ std::string typedValue(const std::string& utf8, std::size_t width) {
     return bytes;
 }
 
-// A failure while reading simply ends the reading: what was not read stays empty.
-void readFromFile(const std::string& path, ID3Tag& tag) {
+// The last 128 bytes of the file; false when they cannot all be read.
+bool readLastBytes(const std::string& path, TagImage& image) {
     platform::File file;
-    if (file.open(path, platform::File::Mode::Read)) return;
+    if (file.open(path, platform::File::Mode::Read)) return false;
     std::uint64_t length = 0;
-    if (file.length(length) || length < kTagSize) return;
+    if (file.length(length) || length < kTagSize) return false;
+    return !file.readAt(length - kTagSize, image.data(), image.size());
+}
+
+// A failure while reading simply ends the reading: what was not read stays empty. Only a
+// complete read is shared, so a failed one is tried again by the next read.
+void readFromFile(TagState::SharedRead& shared, const std::string& path, ID3Tag& tag) {
     TagImage image{};
-    if (file.readAt(length - kTagSize, image.data(), image.size())) return;
+    if (shared.held && shared.path == path) {
+        image = shared.image;
+    } else {
+        if (!readLastBytes(path, image)) return;
+        if (shared.path == path) {
+            shared.held = true;
+            shared.image = image;
+        }
+    }
     const char* bytes = reinterpret_cast<const char*>(image.data());
     tag.Header.assign(bytes, 3);
     if (tag.Header != "TAG") return;
@@ -103,11 +117,16 @@ void ReadTag(TagState& state, const TagChangeOptions& options, const std::string
 
     std::string oldBaseName, oldExt;
     SplitOldName(fileName, oldBaseName, oldExt);
-    if (oldExt == "mp3") readFromFile(directory + fileName, tag);
+    if (oldExt == "mp3") readFromFile(state.sharedRead, directory + fileName, tag);
 
     fillImage(tag, oldTag);
     oldTag[kGenreAt] = tag.Genre;
     ApplyTagChanges(state, options);
+}
+
+void ShareTagReads(TagState& state, const std::string& path) {
+    state.sharedRead.path = path;
+    state.sharedRead.held = false;
 }
 
 void ApplyTagChanges(TagState& state, const TagChangeOptions& options) {
@@ -136,6 +155,7 @@ WriteOutcome WriteTag(TagState& state, const TagChangeOptions& options, const st
                       const std::string& directory, TagImage& oldTag, TagImage& newTag,
                       const ErrorTrap& trap) {
     ReadTag(state, options, fileName, directory, oldTag);
+    ShareTagReads(state, {});  // the file is about to change
     ID3Tag& tag = state.tag;
     // Only spaces are trimmed: NUL padding read from the file is written back as it was.
     for (const auto& spot : kFields) tag.*spot.field = fixedWidth(trimSpaces(tag.*spot.field), spot.width);

@@ -62,7 +62,18 @@ struct ID3Tag {
 struct TagState {
     ID3Tag tag;
     std::int16_t titleNumber = 0;
+    // The last 128 bytes of one file, read once for all the reads of its tag while the engine
+    // works on it (a name part, then WriteTag): nothing writes them in between.
+    struct SharedRead {
+        std::string path;  // empty: every read goes to the file
+        bool held = false;
+        TagImage image{};
+    } sharedRead;
 };
+
+// From now on the tag reads of path (directory + file name) share one read of the file, until
+// WriteTag writes it or the next call; an empty path lets every read go to the file again.
+void ShareTagReads(TagState& state, const std::string& path);
 
 // A tag field as it goes into a file name: up to its first NUL, spaces trimmed, as UTF-8.
 std::string FieldForName(const std::string& field);

@@ -246,24 +246,28 @@ platform::Error RestoreTag(const std::string& path, const TagImage& oldTag, cons
     }
 
     // The run appended the tag: cut it off again, but only while it is still the tag written.
-    std::uint64_t length = 0;
-    {
-        platform::File file;
-        if (auto e = file.open(path, Mode::Read)) return e;
-        if (auto e = file.length(length)) return e;
-        if (length < kTagSize) return tagGone(path);
-        TagImage last{};
-        if (auto e = file.readAt(length - kTagSize, last.data(), last.size())) return e;
-        if (!startsWithHeader(last.data()) ||
-            !std::equal(last.begin() + kTitleAt, last.begin() + kGenreAt, newTag.begin() + kTitleAt))
-            return tagGone(path);
-    }
-    if (auto e = platform::setAttributes(path, platform::AttrNormal)) return e;
+    // A file that opens for writing is checked and cut through one handle; a read-only one is
+    // checked through a reading handle and opened again once it is writable.
     platform::File file;
-    if (auto e = file.open(path, Mode::ReadWrite)) return e;
-    std::uint64_t now = 0;
-    if (auto e = file.length(now)) return e;
-    if (now != length) return tagGone(path);
+    const bool writable = !file.open(path, Mode::ReadWrite);
+    if (!writable) {
+        if (auto e = file.open(path, Mode::Read)) return e;
+    }
+    std::uint64_t length = 0;
+    if (auto e = file.length(length)) return e;
+    if (length < kTagSize) return tagGone(path);
+    TagImage last{};
+    if (auto e = file.readAt(length - kTagSize, last.data(), last.size())) return e;
+    if (!startsWithHeader(last.data()) ||
+        !std::equal(last.begin() + kTitleAt, last.begin() + kGenreAt, newTag.begin() + kTitleAt))
+        return tagGone(path);
+    if (auto e = platform::setAttributes(path, platform::AttrNormal)) return e;
+    if (!writable) {
+        if (auto e = file.open(path, Mode::ReadWrite)) return e;
+        std::uint64_t now = 0;
+        if (auto e = file.length(now)) return e;
+        if (now != length) return tagGone(path);
+    }
     return file.truncate(length - kTagSize);
 }
 

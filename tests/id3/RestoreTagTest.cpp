@@ -115,6 +115,27 @@ TEST(RestoreTag, OnlyTheGenreChangedStillCutsTheAppendedTag) {
     EXPECT_EQ(dir.read("b.mp3"), audio("b"));
 }
 
+// A read-only file cannot be opened for writing before its attributes are cleared: its
+// appended tag is checked through a reading handle, and it is only made writable to be cut.
+TEST(RestoreTag, AppendedTagOfAReadOnlyFile) {
+    const id3::TagImage oldTag = imageOf(std::string(127, ' ') + "\x09");
+    const id3::TagImage newTag = imageOf("xyz" + tagBytes("Written", "", "", "", "", 0).substr(3));
+    TempDir dir;
+    dir.write("cut.mp3", audio("c") + tagBytes("Written", "", "", "", "", 0));
+    dir.write("kept.mp3", audio("k") + tagBytes("Retagged", "", "", "", "", 0));
+    for (const char* name : {"cut.mp3", "kept.mp3"})
+        ASSERT_FALSE(platform::setAttributes(dir.file(name), platform::AttrReadOnly));
+
+    EXPECT_FALSE(id3::RestoreTag(dir.file("cut.mp3"), oldTag, newTag));
+    EXPECT_EQ(id3::RestoreTag(dir.file("kept.mp3"), oldTag, newTag).number, platform::ErrFileNotFound);
+    EXPECT_EQ(dir.snapshot(), (std::map<std::string, std::string>{
+                                  {"cut.mp3", audio("c")},
+                                  {"kept.mp3", audio("k") + tagBytes("Retagged", "", "", "", "", 0)}}));
+    std::uint16_t attributes = 0;
+    ASSERT_FALSE(platform::getAttributes(dir.file("kept.mp3"), attributes));
+    EXPECT_EQ(attributes & platform::AttrReadOnly, platform::AttrReadOnly);  // refused: left as it was
+}
+
 TEST(RestoreTag, MissingFileIsNotCreated) {
     TempDir dir;
     const id3::TagImage tagged = imageOf(kOldTag);

@@ -97,6 +97,17 @@ TEST(Win32Rename, LetterCaseOnlyChangesTheSpelling) {
     EXPECT_EQ(dir.read("Song.MP3"), "S");
 }
 
+// Two names of one file: the second is a taken target like any other.
+TEST(Win32Rename, HardLinkOfTheSourceIsATakenTarget) {
+    TempDir dir;
+    dir.write("a.mp3", "song");
+    if (!CreateHardLinkW(wide(dir.file("b.mp3")).c_str(), wide(dir.file("a.mp3")).c_str(), nullptr))
+        GTEST_SKIP() << "no hard links on this file system";
+    EXPECT_EQ(platform::renameNoReplace(dir.file("a.mp3"), dir.file("b.mp3")).number, 58);
+    EXPECT_EQ(platform::renameNoReplace(dir.file("a.mp3"), dir.file("B.MP3")).number, 58);
+    EXPECT_EQ(dir.snapshot(), (Files{{"a.mp3", "song"}, {"b.mp3", "song"}}));
+}
+
 TEST(Win32Rename, ReadOnlyHiddenFileIsRenamedWithItsAttributes) {
     TempDir dir;
     dir.write("a.mp3", "A");

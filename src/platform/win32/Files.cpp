@@ -72,6 +72,18 @@ std::wstring temporaryBeside(const std::wstring& path) {
     return directoryPrefix(path) + name;
 }
 
+// The path as Windows resolves it: absolute, "." and ".." taken out, "/" as "\", a
+// trailing dot or blank of the name dropped.
+std::wstring fullPath(const std::wstring& path) {
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return path;
+    std::wstring full(size, L'\0');
+    const DWORD n = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    if (n == 0 || n >= size) return path;
+    full.resize(n);
+    return full;
+}
+
 bool equalIgnoringCase(const std::wstring& a, const std::wstring& b) {
     return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
            CSTR_EQUAL;
@@ -221,12 +233,17 @@ Error renameNoReplace(const std::string& from, const std::string& to) {
     std::wstring wideFrom, wideTo;
     if (Error e = widePath(from, wideFrom)) return e;
     if (Error e = widePath(to, wideTo)) return e;
-    if (from == to) {
+    // Spelled differently, one directory entry: nothing to do, or only its letter case.
+    const std::wstring fullFrom = fullPath(wideFrom), fullTo = fullPath(wideTo);
+    if (fullFrom == fullTo) {
         if (GetFileAttributesW(wideFrom.c_str()) == INVALID_FILE_ATTRIBUTES) return lastError(from);
         return {};
     }
-    if (equalIgnoringCase(wideFrom, wideTo)) return renameLetterCase(wideFrom, wideTo, from, to);
-    // Without MOVEFILE_REPLACE_EXISTING a taken target fails with ERROR_ALREADY_EXISTS.
+    if (equalIgnoringCase(fullFrom, fullTo)) return renameLetterCase(fullFrom, fullTo, from, to);
+    // A name that is there is taken, also when it is a second link to the source itself,
+    // which a rename over POSIX (Wine) would report as done while leaving both names.
+    if (GetFileAttributesW(wideTo.c_str()) != INVALID_FILE_ATTRIBUTES) return makeError(ErrFileExists, to);
+    // Without MOVEFILE_REPLACE_EXISTING a target taken meanwhile fails with ERROR_ALREADY_EXISTS.
     if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(), 0)) return {};
     const DWORD code = GetLastError();
     if (code == ERROR_NOT_SAME_DEVICE) return moveAcrossVolumes(wideFrom, wideTo, from, to);

@@ -276,7 +276,8 @@ struct RenameEngine::Run {
             currentRecord.newFileName.clear();
             currentRecord.newDir.clear();
             currentRecord.tagChanged = 0;
-            report("not renamed: its name or directory is too long to be recorded for undo");
+            report("not renamed: its name or directory cannot be recorded for undo (too long, or characters "
+                   "the system's code page cannot hold)");
             return;
         }
         currentRecord.oldName = nameLog;
@@ -371,7 +372,8 @@ void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
     if (!platform::fileNameToLog(run.destination, run.destinationLog) ||
         run.destinationLog.size() > kNameFieldWidth) {
         ui_.showMessage("The destination directory " + o.dirDest +
-                        " is too long to be recorded for undo. Nothing was renamed.");
+                        " cannot be recorded for undo (too long, or characters the system's code page "
+                        "cannot hold). Nothing was renamed.");
         return;
     }
     // One stat and one set entry per file, needed only where a taken target may go.

@@ -1,5 +1,6 @@
 // Runs that read tags into names and write tags, and their undo, byte for byte.
 #include "EngineFixture.h"
+#include "support/Attributes.h"
 
 #include <filesystem>
 
@@ -162,7 +163,7 @@ TEST_F(TagRun, WritingATagLeavesTheFileWithNormalAttributes) {
         go();
         std::uint16_t a = 0xffff;
         ASSERT_FALSE(platform::getAttributes(dir.file("b.mp3"), a));
-        EXPECT_EQ(a, platform::AttrNormal);
+        EXPECT_EQ(a, testsupport::kArchivedByWrite);
         EXPECT_EQ(std::filesystem::file_size(dir.file("b.mp3")), kAudio.size() + 128);
     }
 }

@@ -1,5 +1,7 @@
 #include "platform/win32/Wide.h"
 
+#include "platform/Utf8.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -8,42 +10,6 @@ namespace platform::win32 {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-constexpr char32_t kInvalid = 0xFFFFFFFF;
-
-// One code point from text at i; advances i. An ill-formed sequence consumes its longest
-// well-formed start (at least one byte) and gives kInvalid.
-char32_t next(std::string_view text, std::size_t& i) {
-    const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(text[k]); };
-    const std::uint8_t lead = byte(i++);
-    if (lead < 0x80) return lead;
-    int more = 0;
-    std::uint8_t low = 0x80, high = 0xBF;  // allowed range of the second byte
-    char32_t cp = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        more = 1;
-        cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        more = 2;
-        cp = lead & 0x0F;
-        if (lead == 0xE0) low = 0xA0;   // no overlong forms
-        if (lead == 0xED) high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        more = 3;
-        cp = lead & 0x07;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-    } else {
-        return kInvalid;
-    }
-    for (int k = 0; k < more; ++k) {
-        if (i >= text.size()) return kInvalid;
-        const std::uint8_t c = byte(i);
-        if (c < (k == 0 ? low : 0x80) || c > (k == 0 ? high : 0xBF)) return kInvalid;
-        cp = (cp << 6) | (c & 0x3F);
-        ++i;
-    }
-    return cp;
-}
 
 void append(std::wstring& out, char32_t cp) {
     if (cp < 0x10000) {
@@ -61,8 +27,8 @@ bool toWide(std::string_view utf8, std::wstring& wide) {
     wide.clear();
     wide.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
-        const char32_t cp = next(utf8, i);
-        if (cp == kInvalid) return false;
+        const char32_t cp = utf8::next(utf8, i);
+        if (cp == utf8::kInvalid) return false;
         append(wide, cp);
     }
     return true;
@@ -72,8 +38,8 @@ std::wstring toWideLossy(std::string_view utf8) {
     std::wstring wide;
     wide.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
-        const char32_t cp = next(utf8, i);
-        append(wide, cp == kInvalid ? kReplacement : cp);
+        const char32_t cp = utf8::next(utf8, i);
+        append(wide, cp == utf8::kInvalid ? kReplacement : cp);
     }
     return wide;
 }

@@ -1,6 +1,7 @@
 #include "ui/DirectoryBrowser.h"
 
 #include "platform/Directory.h"
+#include "platform/Paths.h"
 #include "ui/NameListModel.h"
 
 #include <QHeaderView>
@@ -14,10 +15,6 @@ namespace ui {
 namespace {
 
 constexpr int kPathRole = Qt::UserRole + 1;
-
-std::string joined(const std::string& dir, const std::string& name) {
-    return dir == "/" ? "/" + name : dir + "/" + name;
-}
 
 }  // namespace
 
@@ -36,28 +33,8 @@ DirectoryBrowser::DirectoryBrowser(QWidget* parent) : QTreeView(parent), model_(
     connect(this, &QTreeView::doubleClicked, this, &DirectoryBrowser::openEntry);
 }
 
-std::string DirectoryBrowser::normalPath(const std::string& path) {
-    if (path.empty() || path[0] != '/') return {};
-    std::vector<std::string> parts;
-    std::size_t start = 1;
-    while (start <= path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        const std::string part = path.substr(start, end - start);
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        start = end + 1;
-    }
-    std::string out;
-    for (const auto& p : parts) out += "/" + p;
-    return out.empty() ? "/" : out;
-}
-
 platform::Error DirectoryBrowser::setPath(const std::string& path) {
-    const std::string normal = normalPath(path);
+    const std::string normal = platform::normalPath(path);
     if (normal.empty()) return platform::makeError(platform::ErrPathNotFound, path);
     return fill(normal);
 }
@@ -73,29 +50,18 @@ platform::Error DirectoryBrowser::fill(const std::string& path) {
     const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
     model_->clear();
     QStandardItem* parent = model_->invisibleRootItem();
-    std::string sofar;
-    auto addLevel = [&](const std::string& text, const std::string& full) {
-        auto* item = new QStandardItem(open, decodedName(text));
-        item->setData(QByteArray::fromStdString(full), kPathRole);
+    for (const platform::PathLevel& level : platform::pathLevels(path)) {
+        auto* item = new QStandardItem(open, decodedName(level.name));
+        item->setData(QByteArray::fromStdString(level.path), kPathRole);
         parent->appendRow(item);
         parent = item;
-    };
-    addLevel("/", "/");
-    std::size_t start = 1;
-    while (start < path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        const std::string part = path.substr(start, end - start);
-        sofar += "/" + part;
-        addLevel(part, sofar);
-        start = end + 1;
     }
     QStandardItem* current = parent;
     QList<QStandardItem*> children;
     children.reserve(static_cast<qsizetype>(subdirectories.size()));
     for (const auto& name : subdirectories) {
         auto* item = new QStandardItem(closed, decodedName(name));
-        item->setData(QByteArray::fromStdString(joined(path, name)), kPathRole);
+        item->setData(QByteArray::fromStdString(platform::joinPath(path, name)), kPathRole);
         children.append(item);
     }
     current->appendRows(children);

@@ -16,16 +16,12 @@ class DirectoryBrowser : public QTreeView {
 public:
     explicit DirectoryBrowser(QWidget* parent = nullptr);
 
-    // Absolute, without a trailing separator except at the root "/".
+    // Absolute, in platform::normalPath's form: "/music", "C:\music", a root "/" or "C:\".
     const std::string& path() const { return path_; }
     // Shows the directory; a directory that cannot be read is refused and nothing changes.
     platform::Error setPath(const std::string& path);
     // Reads the subdirectories again (a new one was made); the path stays.
     void refresh();
-
-    // The form every path of a browser takes: "." and ".." resolved, no doubled or trailing
-    // separators. Empty when the path is not absolute.
-    static std::string normalPath(const std::string& path);
 
 signals:
     // The user opened an entry: the owner decides whether to move there.

@@ -1,5 +1,5 @@
 #pragma once
-// The drive selector: one line per mounted volume, "mount point [label]".
+// The drive selector: one line per drive ("c: [System]") or mounted volume ("/ [label]").
 #include "platform/Volumes.h"
 
 #include <QComboBox>

@@ -3,6 +3,7 @@
 #include "platform/AppDirs.h"
 #include "platform/Directory.h"
 #include "platform/Files.h"
+#include "platform/Paths.h"
 #include "ui/DirectoryBrowser.h"
 #include "ui/DriveSelector.h"
 #include "ui/MessageBox.h"
@@ -16,9 +17,7 @@
 #include <QSettings>
 
 #include <algorithm>
-#include <filesystem>
 #include <string_view>
-#include <system_error>
 #include <unordered_map>
 #include <utility>
 
@@ -71,12 +70,6 @@ QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, 
     return button;
 }
 
-std::string currentDirectory() {
-    std::error_code ec;
-    const std::filesystem::path cwd = std::filesystem::current_path(ec);
-    return ec ? std::string() : cwd.string();
-}
-
 }  // namespace
 
 void FilesPage::setInputHook(InputHook hook) { inputHook() = std::move(hook); }
@@ -87,10 +80,10 @@ FilesPage::FilesPage(QSettings& settings, QWidget* parent) : QWidget(parent), se
 
     // Until start-up restores the saved locations, both sides show the process's own
     // directory, as a fresh start keeps them; nothing is saved yet.
-    std::string start = DirectoryBrowser::normalPath(currentDirectory());
+    std::string start = platform::currentDirectory();
     if (start.empty() || dirSource_->setPath(start)) {
-        start = DirectoryBrowser::normalPath(platform::homeDirectory());
-        if (start.empty() || dirSource_->setPath(start)) start = "/";
+        start = platform::normalPath(platform::homeDirectory());
+        if (start.empty() || dirSource_->setPath(start)) start = platform::systemRoot();
         dirSource_->setPath(start);
     }
     dirDest_->setPath(start);
@@ -217,14 +210,14 @@ bool FilesPage::restoreDirectory(bool source, const std::string& path) {
 
 // A saved location is gone: both sides go home, silently, and the store follows.
 void FilesPage::fallBackToHome() {
-    std::string home = DirectoryBrowser::normalPath(platform::homeDirectory());
-    if (home.empty() || !platform::isReadableDirectory(home)) home = "/";
+    std::string home = platform::normalPath(platform::homeDirectory());
+    if (home.empty() || !platform::isReadableDirectory(home)) home = platform::systemRoot();
     drvDest_->selectVolumeOf(home);
     const std::string drive = drvDest_->driveText();
     restoreDrive(false, drive);
     restoreDrive(true, drive);
-    if (!restoreDirectory(false, home)) restoreDirectory(false, "/");
-    if (!restoreDirectory(true, home)) restoreDirectory(true, "/");
+    if (!restoreDirectory(false, home)) restoreDirectory(false, platform::systemRoot());
+    if (!restoreDirectory(true, home)) restoreDirectory(true, platform::systemRoot());
 }
 
 void FilesPage::userChoseDrive(bool source) {
@@ -469,11 +462,8 @@ void FilesPage::cmdMkDir_Click() {
         }
     }
 
-    const std::string destination = destinationDirectory();
-    // Only a root ends with the separator already.
-    const std::string path = !destination.empty() && destination.back() == platform::kSeparator
-                                 ? destination + name
-                                 : destination + platform::kSeparator + name;
+    // At a root the name follows the separator the root ends with.
+    const std::string path = platform::joinPath(destinationDirectory(), name);
     if (const platform::Error error = platform::makeDirectory(path)) {
         // An existing name reads as "file already exists" here; a refusal as access error.
         if (error.number == platform::ErrPathFileAccess || error.number == platform::ErrFileExists)

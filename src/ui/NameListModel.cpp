@@ -2,6 +2,9 @@
 
 namespace ui {
 
+// Our names are UTF-8 on Windows and the file system's bytes elsewhere, where UTF-8 is the
+// norm: one decoding serves both. Not QFile::decodeName, which reads the ANSI code page on
+// Windows.
 QString decodedName(const std::string& bytes) {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }

@@ -7,13 +7,13 @@
 #include "ui/MessageBox.h"
 #include "ui/MiscPage.h"
 #include "ui/Mp3OptionsPage.h"
+#include "ui/NameListModel.h"
 #include "ui/NewFileNamePage.h"
 #include "ui/Twips.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QPushButton>
 #include <QStyle>
 #include <QSettings>
@@ -138,7 +138,9 @@ void frmMain::cmdGO_Click() {
 void frmMain::cmdUndo_Click() { engine_->UndoLast(); }
 
 QString frmMain::helpPath() {
-    return QFile::decodeName(QByteArray::fromStdString(platform::applicationDirectory())) +
+    // Decoded as every path of ours (QFile::decodeName would read the ANSI code page on
+    // Windows); Qt takes "/" on every system.
+    return QDir::fromNativeSeparators(decodedName(platform::applicationDirectory())) +
            QStringLiteral("/help/help.htm");
 }
 

@@ -4,6 +4,7 @@
 #include "platform/Directory.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "ui/Controls.h"
 #include "ui/DirectoryBrowser.h"
 #include "ui/DriveSelector.h"
 #include "ui/MessageBox.h"
@@ -63,13 +64,6 @@ QListView* makeList(QWidget* parent, const char* name, QAbstractItemModel* model
     return view;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, const char* tip) {
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setObjectName(name);
-    button->setToolTip(QString::fromUtf8(tip));
-    return button;
-}
-
 }  // namespace
 
 void FilesPage::setInputHook(InputHook hook) { inputHook() = std::move(hook); }
@@ -119,10 +113,10 @@ void FilesPage::buildControls() {
     filSource_->setToolTip("Source files");
     place(filSource_, 2520, 240, 2295, 4935);
 
-    cmdAdd1_ = makeButton(this, "cmdAdd1", "-->", "Add selected file(s)");
-    cmdAddAll_ = makeButton(this, "cmdAddAll", "-->>", "Add all");
-    cmdRemAll_ = makeButton(this, "cmdRemAll", "<<--", "Remove all");
-    cmdRem1_ = makeButton(this, "cmdRem1", "<--", "Remove selected file(s)");
+    cmdAdd1_ = pushButton(this, "cmdAdd1", "-->", "Add selected file(s)");
+    cmdAddAll_ = pushButton(this, "cmdAddAll", "-->>", "Add all");
+    cmdRemAll_ = pushButton(this, "cmdRemAll", "<<--", "Remove all");
+    cmdRem1_ = pushButton(this, "cmdRem1", "<--", "Remove selected file(s)");
     place(cmdAdd1_, 4920, 240, 975, 495);
     place(cmdAddAll_, 4920, 840, 975, 495);
     place(cmdRemAll_, 4920, 1440, 975, 495);
@@ -148,7 +142,7 @@ void FilesPage::buildControls() {
     destListingModel_ = new NameListModel(this);
     filDest_ = makeList(this, "filDest", destListingModel_, false);
 
-    cmdMkDir_ = makeButton(this, "cmdMkDir", "New Dir", "Create a new directory");
+    cmdMkDir_ = pushButton(this, "cmdMkDir", "New Dir", "Create a new directory");
     place(cmdMkDir_, 8400, 4800, 2295, 375);
 
     connect(cmdAdd1_, &QPushButton::clicked, this, &FilesPage::cmdAdd1_Click);

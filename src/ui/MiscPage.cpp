@@ -1,5 +1,6 @@
 #include "ui/MiscPage.h"
 
+#include "ui/Controls.h"
 #include "ui/KeyFilters.h"
 #include "ui/Twips.h"
 
@@ -12,16 +13,6 @@
 #include <QRadioButton>
 
 namespace ui {
-
-namespace {
-
-template <typename W>
-W* named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-}  // namespace
 
 MiscPage::MiscPage(QWidget* parent) : QWidget(parent) {
     lblID3Separator = named(new QLabel(QStringLiteral("ID3 field separator"), this), "lblID3Separator");
@@ -60,9 +51,9 @@ MiscPage::MiscPage(QWidget* parent) : QWidget(parent) {
     atribGroup->addButton(optAtribChange);
     optExistingLeave->setChecked(true);
     optAtribKeep->setChecked(true);
-    for (QWidget* w : std::initializer_list<QWidget*>{txtReplaceSource, txtReplaceWith, cboExt, chkAtribReadOnly,
-                                                      chkAtribArchive, chkAtribHidden, chkAtribSystem})
-        w->setEnabled(false);
+    enable({txtReplaceSource, txtReplaceWith, cboExt, chkAtribReadOnly, chkAtribArchive, chkAtribHidden,
+            chkAtribSystem},
+           false);
 
     installKeyFilter(txtID3Separator, KeyFilter::FileName);
     installKeyFilter(txtReplaceSource, KeyFilter::FileName);
@@ -107,7 +98,7 @@ MiscPage::MiscPage(QWidget* parent) : QWidget(parent) {
     });
     connect(optExistingRename, &QRadioButton::toggled, cboExt, [this](bool on) { cboExt->setEnabled(on); });
     connect(optAtribChange, &QRadioButton::toggled, this, [this](bool on) {
-        for (QCheckBox* b : {chkAtribArchive, chkAtribHidden, chkAtribReadOnly, chkAtribSystem}) b->setEnabled(on);
+        enable({chkAtribArchive, chkAtribHidden, chkAtribReadOnly, chkAtribSystem}, on);
     });
 }
 

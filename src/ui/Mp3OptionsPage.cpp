@@ -1,6 +1,7 @@
 #include "ui/Mp3OptionsPage.h"
 
 #include "id3/modGenreList.h"
+#include "ui/Controls.h"
 #include "ui/KeyFilters.h"
 #include "ui/SpinScrollBar.h"
 #include "ui/Twips.h"
@@ -13,22 +14,10 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include <algorithm>
-#include <initializer_list>
 
 namespace ui {
 
 namespace {
-
-template <typename W>
-W* named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-void enable(std::initializer_list<QWidget*> widgets, bool enabled) {
-    for (QWidget* w : widgets) w->setEnabled(enabled);
-}
 
 QLineEdit* field(QWidget* parent, const char* name, int maxLength) {
     auto* f = named(new QLineEdit(parent), name);

@@ -1,5 +1,6 @@
 #include "ui/NewFileNamePage.h"
 
+#include "ui/Controls.h"
 #include "ui/KeyFilters.h"
 #include "ui/PartTab.h"
 #include "ui/SpinScrollBar.h"
@@ -13,15 +14,9 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
-#include <initializer_list>
-
 namespace ui {
 
 namespace {
-
-void enable(std::initializer_list<QWidget*> widgets, bool enabled) {
-    for (QWidget* w : widgets) w->setEnabled(enabled);
-}
 
 std::string text(const QLineEdit* field) { return field->text().toStdString(); }
 

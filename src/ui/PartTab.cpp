@@ -1,5 +1,6 @@
 #include "ui/PartTab.h"
 
+#include "ui/Controls.h"
 #include "ui/KeyFilters.h"
 #include "ui/SpinScrollBar.h"
 #include "ui/Twips.h"
@@ -11,19 +12,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include <algorithm>
-
 namespace ui {
-
-namespace {
-
-template <typename W>
-W* named(W* widget, const char* name, int index) {
-    widget->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(index));
-    return widget;
-}
-
-}  // namespace
 
 PartTab::PartTab(int i, QWidget* parent) : QWidget(parent), index(i) {
     setObjectName(QStringLiteral("tabPart_%1").arg(i));
@@ -105,10 +94,9 @@ PartTab::PartTab(int i, QWidget* parent) : QWidget(parent), index(i) {
     moveRight({optOld}, overhang({optID3, fraID3}, 6960));
 
     // A part starts not in use: only "Use" can be clicked.
-    for (QWidget* w : std::initializer_list<QWidget*>{optText, txtText, optNumbers, txtStart, scrCount, optAscending,
-                                                      optDescending, optOld, optID3, optID3Title, optID3Artist,
-                                                      optID3Album, optID3Comment, optID3Genre})
-        w->setEnabled(false);
+    enable({optText, txtText, optNumbers, txtStart, scrCount, optAscending, optDescending, optOld, optID3,
+            optID3Title, optID3Artist, optID3Album, optID3Comment, optID3Genre},
+           false);
 }
 
 }  // namespace ui

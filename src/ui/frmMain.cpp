@@ -3,6 +3,7 @@
 #include "id3/modGenreList.h"
 #include "platform/AppDirs.h"
 #include "platform/Error.h"
+#include "ui/Controls.h"
 #include "ui/FilesPage.h"
 #include "ui/MessageBox.h"
 #include "ui/MiscPage.h"
@@ -32,13 +33,6 @@ namespace {
 frmMain::HelpOpener& helpOpener() {
     static frmMain::HelpOpener opener;
     return opener;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const char* caption, const char* tip) {
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(QString::fromLatin1(tip));
-    return b;
 }
 
 // The row keeps its right edge; a button whose caption needs more room grows to the left and
@@ -84,10 +78,10 @@ frmMain::frmMain(QSettings& settings, std::string undoLogPath, QWidget* parent)
     SSTab1->addTab(miscPage, QStringLiteral("Misc."));
     SSTab1->setCurrentIndex(0);
 
-    cmdUndo = button(this, "cmdUndo", "&Undo last", "Undo last conversion");
-    cmdGO = button(this, "cmdGO", "&GO!", "Go!");
-    cmdHelp = button(this, "cmdHelp", "&Help", "Help");
-    cmdEnd = button(this, "cmdEnd", "&Exit", "Exit program");
+    cmdUndo = pushButton(this, "cmdUndo", "&Undo last", "Undo last conversion");
+    cmdGO = pushButton(this, "cmdGO", "&GO!", "Go!");
+    cmdHelp = pushButton(this, "cmdHelp", "&Help", "Help");
+    cmdEnd = pushButton(this, "cmdEnd", "&Exit", "Exit program");
     cmdUndo->setEnabled(false);
     connect(cmdGO, &QPushButton::clicked, this, [this] { cmdGO_Click(); });
     connect(cmdUndo, &QPushButton::clicked, this, [this] { cmdUndo_Click(); });

@@ -206,9 +206,9 @@ void Mp3OptionsPage::optID3Num_Click() {
     enable({txtID3NumStart, optID3NumAsc, optID3NumDesc, scrID3Num}, true);
 }
 
-void Mp3OptionsPage::readOptions(id3::TagChangeOptions& o, bool& keep, bool& change) const {
-    keep = optID3Keep->isChecked();
-    change = optID3Change->isChecked();
+void Mp3OptionsPage::readOptions(engine::RenameOptions& o) const {
+    o.optID3Keep = optID3Keep->isChecked();
+    o.optID3Change = optID3Change->isChecked();
     o.chkID3ChangeTitle = chkID3ChangeTitle->isChecked() ? 1 : 0;
     o.optID3Text = optID3Text->isChecked();
     o.txtID3NewTitle = txtID3NewTitle->text().toStdString();

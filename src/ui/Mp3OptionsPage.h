@@ -1,6 +1,6 @@
 #pragma once
 // The "Mp3 options" tab: whether a run rewrites the ID3v1 tags, which fields, and the new values.
-#include "id3/modCode.h"
+#include "engine/RenameOptions.h"
 
 #include <QWidget>
 
@@ -22,7 +22,8 @@ public:
 
     // Start-up: the genre names in list order, the first one selected.
     void FillGenreList();
-    void readOptions(id3::TagChangeOptions& options, bool& optID3Keep, bool& optID3Change) const;
+    // Writes the values of this page's controls into options.
+    void readOptions(engine::RenameOptions& options) const;
 
     QGroupBox* fraID3;
     QRadioButton* optID3Keep;

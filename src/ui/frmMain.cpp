@@ -117,7 +117,7 @@ void frmMain::Form_Load() {
 engine::RenameOptions frmMain::renameOptions() const {
     engine::RenameOptions o;
     newFileNamePage->readOptions(o);
-    mp3OptionsPage->readOptions(o, o.optID3Keep, o.optID3Change);
+    mp3OptionsPage->readOptions(o);
     miscPage->readOptions(o);
     o.dirDest = filesPage->destinationDirectory();
     return o;

@@ -202,13 +202,15 @@ struct RenameEngine::Run {
         const std::string target = join(destination, newFileName);
         if (target == source()) return;  // nothing to do, and nothing to delete
 
-        bool retried = false;
+        // Each remedy is tried once: clearing the attributes, and making room at the target.
+        bool attributesCleared = false;
+        bool roomMade = false;
         for (;;) {
             Error e = platform::renameNoReplace(source(), target);
             if (e.number == platform::ErrFileExists && sameFile(target)) e = renameThroughTemporary(target);
             if (!e) break;
-            if (e.number == platform::ErrPathFileAccess && !retried) {
-                retried = true;
+            if (e.number == platform::ErrPathFileAccess && !attributesCleared) {
+                attributesCleared = true;
                 if (!platform::setAttributes(source(), platform::AttrNormal)) continue;
             }
             if (e.number != platform::ErrFileExists) {

@@ -243,6 +243,24 @@ TEST_F(EngineTest, AccessErrorOnRenameRetriesOnceAfterClearingAttributes) {
     EXPECT_EQ(renames, 2);
 }
 
+// The retry after an access error still meets a taken target with the chosen handling.
+TEST_F(EngineTest, AccessErrorThenTakenTargetStillFollowsTheChoice) {
+    addFiles({{"x.mp3", "mine"}, {"Song.mp3", "theirs"}});
+    list_("x.mp3");
+    useText(0, "Song");
+    options.optExistingLeave = false;
+    options.optExistingKill = true;
+    int renames = 0;
+    platform::setFaultHook([&](Operation op, const std::string&) {
+        if (op == Operation::Rename && renames++ == 0) return platform::makeError(platform::ErrPathFileAccess);
+        return platform::Error{};
+    });
+    go();
+    platform::setFaultHook(nullptr);
+    EXPECT_EQ(tmp.snapshot(), (Files{{"Song.mp3", "mine"}}));
+    EXPECT_TRUE(ui.messages.empty());
+}
+
 TEST_F(EngineTest, AccessErrorThatPersistsIsReportedNotLooped) {
     addFiles({{"a.mp3", "A"}, {"c.mp3", "C"}});
     list_("a.mp3");

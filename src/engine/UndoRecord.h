@@ -11,6 +11,9 @@ namespace engine {
 
 inline constexpr std::size_t kUndoRecordSize = 1288;
 inline constexpr std::size_t kNameFieldWidth = 255;
+// oldAttributes of a file whose attributes the run could not read: undo leaves them alone.
+// No attribute value has the top bit.
+inline constexpr std::int16_t kAttributesUnknown = -1;
 
 struct UndoRecord {
     std::int16_t tagChanged = 0;

@@ -144,6 +144,8 @@ struct RenameEngine::Run {
 
     Error attributeStep() {
         std::uint16_t current = 0;
+        // The record is reused from file to file: a failed read must not leave the last one's.
+        currentRecord.oldAttributes = kAttributesUnknown;
         if (Error e = platform::getAttributes(source(), current)) return e;
         currentRecord.oldAttributes = static_cast<std::int16_t>(current);
         if (o.optAtribKeep) return {};
@@ -221,11 +223,11 @@ struct RenameEngine::Run {
                 report("not renamed: " + newFileName + " already exists");
                 return;
             }
-            if (retried) {
+            if (roomMade) {
                 report("not renamed: " + newFileName + " is still taken");
                 return;
             }
-            retried = true;
+            roomMade = true;
             if (isRunFile(target)) {
                 report("not renamed: " + newFileName + " is another file of this run");
                 return;
@@ -436,7 +438,8 @@ void RenameEngine::UndoLast() {
             if (r.tagChanged != 0 && id3::RestoreTag(newPath, r.oldTag, r.newTag))
                 platform::setAttributes(newPath, platform::AttrNormal);
             // Attributes only go back onto the file itself, never onto one that took its name.
-            if (newPath == oldPath || !platform::renameNoReplace(newPath, oldPath))
+            if ((newPath == oldPath || !platform::renameNoReplace(newPath, oldPath)) &&
+                r.oldAttributes != kAttributesUnknown)
                 platform::setAttributes(oldPath, static_cast<std::uint16_t>(r.oldAttributes));
         }
     }

@@ -52,6 +52,17 @@ FilesPage::InputHook& inputHook() {
     return hook;
 }
 
+// Reads a directory's files into model; true when it held more than a list can.
+bool readListing(const std::string& directory, NameListModel* model) {
+    std::vector<std::string> names;
+    // The browser has just read this directory; should it fail now, the list is empty.
+    if (platform::listFiles(directory, names)) names.clear();
+    const bool capped = names.size() > kListLimit;
+    if (capped) names.resize(kListLimit);
+    model->setNames(std::move(names));
+    return capped;
+}
+
 QListView* makeList(QWidget* parent, const char* name, QAbstractItemModel* model, bool shown) {
     auto* view = new QListView(parent);
     view->setObjectName(name);
@@ -83,10 +94,8 @@ FilesPage::FilesPage(QSettings& settings, QWidget* parent) : QWidget(parent), se
     dirDest_->setPath(start);
     drvSource_->selectVolumeOf(start);
     drvDest_->selectVolumeOf(start);
-    const bool capped = readSourceListing();
-    RefillSourceList();
-    readDestinationListing();
-    if (capped) message(QString::fromUtf8(kListingTooLong));
+    readListing(dirDest_->path(), destListingModel_);
+    refreshSourceList();
 }
 
 FilesPage::~FilesPage() = default;
@@ -242,7 +251,7 @@ void FilesPage::drvSource_Change() {
 }
 
 void FilesPage::dirSource_Change() {
-    const bool capped = readSourceListing();
+    const bool capped = readListing(dirSource_->path(), listingModel_);
     RefillSourceList();
     save("Spath", dirSource_->path());
     followDrive(true);
@@ -255,7 +264,7 @@ void FilesPage::drvDest_Change() {
 }
 
 void FilesPage::dirDest_Change() {
-    readDestinationListing();
+    readListing(dirDest_->path(), destListingModel_);
     save("Dpath", dirDest_->path());
     followDrive(false);
 }
@@ -268,25 +277,8 @@ void FilesPage::followDrive(bool source) {
     if (drive->mountPoint() != before) save(source ? "Sdrive" : "Ddrive", drive->driveText());
 }
 
-bool FilesPage::readSourceListing() {
-    std::vector<std::string> names;
-    // The browser has just read this directory; should it fail now, the list is empty.
-    if (platform::listFiles(dirSource_->path(), names)) names.clear();
-    const bool capped = names.size() > kListLimit;
-    if (capped) names.resize(kListLimit);
-    listingModel_->setNames(std::move(names));
-    return capped;
-}
-
-void FilesPage::readDestinationListing() {
-    std::vector<std::string> names;
-    if (platform::listFiles(dirDest_->path(), names)) names.clear();
-    if (names.size() > kListLimit) names.resize(kListLimit);
-    destListingModel_->setNames(std::move(names));
-}
-
 void FilesPage::refreshSourceList() {
-    const bool capped = readSourceListing();
+    const bool capped = readListing(dirSource_->path(), listingModel_);
     RefillSourceList();
     if (capped) message(QString::fromUtf8(kListingTooLong));
 }
@@ -314,6 +306,11 @@ void FilesPage::message(const QString& text) { MessageBox::show(this, text); }
 void FilesPage::conversionListChanged() {
     convertModel_->entriesReset();
     pathModel_->entriesReset();
+}
+
+void FilesPage::conversionListGrew() {
+    convertModel_->entriesAppended();
+    pathModel_->entriesAppended();
 }
 
 void FilesPage::RefillSourceList() { sourceModel_->setNames(listingModel_->names()); }
@@ -380,8 +377,7 @@ void FilesPage::cmdAdd1_Click() {
         }
         sourceModel_->removeRowsAt(removed);
         selectSourceRows(stillSelected);
-        convertModel_->entriesAppended();
-        pathModel_->entriesAppended();
+        conversionListGrew();
     }
     if (full) message(QString::fromUtf8(kConversionListFull));
 }
@@ -400,8 +396,7 @@ void FilesPage::cmdAddAll_Click() {
     // The source list empties, duplicates included; only names that did not fit stay.
     if (full) sourceModel_->setNames(std::vector<std::string>(names.begin() + static_cast<std::ptrdiff_t>(tried), names.end()));
     else sourceModel_->clear();
-    convertModel_->entriesAppended();
-    pathModel_->entriesAppended();
+    conversionListGrew();
     if (full) message(QString::fromUtf8(kConversionListFull));
 }
 
@@ -422,8 +417,7 @@ void FilesPage::cmdRem1_Click() {
     if (capped) back.resize(room);
 
     list_.removePositions(rows);
-    convertModel_->entriesReset();
-    pathModel_->entriesReset();
+    conversionListChanged();
     sourceModel_->append(back);
     if (capped) message(QString::fromUtf8(kSourceListFull));
 }

@@ -70,9 +70,6 @@ private:
     bool restoreDirectory(bool source, const std::string& path);
     void fallBackToHome();
 
-    // Read the listings; true when the directory held more files than a list can.
-    bool readSourceListing();
-    void readDestinationListing();
     void followDrive(bool source);
     std::string storedSourceDirectory() const;
     void save(const char* key, const std::string& value);
@@ -80,6 +77,8 @@ private:
     void message(const QString& text);
     void selectSourceRows(const std::vector<int>& rows);
     std::vector<int> selectedRows(QListView* view) const;
+    // The engine's list grew at its end: lstConvert and lstPath show the new rows.
+    void conversionListGrew();
 
     QSettings& settings_;
     engine::ConversionList list_;

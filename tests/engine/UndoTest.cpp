@@ -34,6 +34,30 @@ TEST_F(EngineTest, UndoBringsBackAThreeFileRunWithAttributes) {
     EXPECT_EQ(ui.refreshes, 2);
 }
 
+// b's attributes cannot be read during the run: undo must not give b those of a, the file
+// before it.
+TEST_F(EngineTest, UndoLeavesAttributesAloneThatTheRunCouldNotRead) {
+    addFiles({{"a.mp3", "A"}, {"b.mp3", "B"}});
+    ASSERT_FALSE(platform::setAttributes(tmp.file("a.mp3"), platform::AttrReadOnly));
+    list_("a.mp3");
+    list_("b.mp3");
+    useText(0, "n");
+    useNumbers(1, "1");
+    platform::setFaultHook([&](platform::Operation op, const std::string& path) {
+        if (op == platform::Operation::GetAttributes && path.find("b.mp3") != std::string::npos)
+            return platform::makeError(platform::ErrDeviceIO);
+        return platform::Error{};
+    });
+    go();
+    platform::setFaultHook(nullptr);
+    ASSERT_EQ(tmp.snapshot(), (Files{{"n 1.mp3", "A"}, {"n 2.mp3", "B"}}));
+
+    engine.UndoLast();
+    EXPECT_EQ(tmp.snapshot(), (Files{{"a.mp3", "A"}, {"b.mp3", "B"}}));
+    EXPECT_EQ(attributes("a.mp3"), testsupport::readBack(platform::AttrReadOnly));
+    EXPECT_EQ(attributes("b.mp3"), testsupport::kArchivedByWrite);
+}
+
 // "t 1" -> "t 0" first, then "t 2" -> "t 1": the later file must give the name back first.
 TEST_F(EngineTest, UndoOfAChainGoesFromTheLastRecord) {
     addFiles({{"t 1.mp3", "one"}, {"t 2.mp3", "two"}});

@@ -7,6 +7,7 @@
 #include "ui/Controls.h"
 #include "ui/DirectoryBrowser.h"
 #include "ui/DriveSelector.h"
+#include "ui/KeyFilters.h"
 #include "ui/MessageBox.h"
 #include "ui/NameListModel.h"
 #include "ui/Twips.h"
@@ -18,7 +19,6 @@
 #include <QSettings>
 
 #include <algorithm>
-#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -28,10 +28,6 @@ namespace {
 // Both lists hold at most this many names (their counts are 16-bit signed).
 constexpr std::size_t kListLimit = engine::ConversionList::kMaxEntries;
 
-const char* const kInvalidCharacter =
-    "Invalid character. Directory names cannot contain the following characters: \\ / : * ? "
-    "\""
-    " < > | ";
 const char* const kDirectoryExists = "Directory already exists";
 const char* const kUnknownError = "Unknown error";
 const char* const kNewDirectoryPrompt = "New Directory";
@@ -43,9 +39,6 @@ const char* const kSourceListFull =
     "of files to convert is shown in it.";
 const char* const kListingTooLong =
     "This directory holds more than 32767 files. The source list shows the first 32767 of them.";
-
-// The characters a new directory's name must not hold.
-constexpr std::string_view kForbidden = "\"*/:<>?\\|";
 
 FilesPage::InputHook& inputHook() {
     static FilesPage::InputHook hook;
@@ -443,11 +436,10 @@ void FilesPage::cmdMkDir_Click() {
     }
     // The forbidden characters are ASCII, and no byte of a multi-byte UTF-8 character is.
     const std::string name = answer.toStdString();
-    for (std::size_t i = name.size(); i-- > 0;) {
-        if (kForbidden.find(name[i]) != std::string_view::npos) {
-            message(QString::fromUtf8(kInvalidCharacter));
-            return;
-        }
+    const auto forbidden = [](char c) { return isFileNameForbidden(static_cast<unsigned char>(c)); };
+    if (std::any_of(name.begin(), name.end(), forbidden)) {
+        message(invalidCharacterMessage("Directory names"));
+        return;
     }
 
     // At a root the name follows the separator the root ends with.

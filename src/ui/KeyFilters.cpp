@@ -14,15 +14,6 @@ namespace ui {
 
 namespace {
 
-bool isFileNameForbidden(int c) {
-    switch (c) {
-    case '\\': case '/': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The character code a keystroke types, or nothing for keys that type no character into the
 // field (arrows, Delete, Tab moving the focus, bare modifiers).
 std::optional<QString> typedCharacters(const QKeyEvent* e) {
@@ -92,16 +83,23 @@ private:
 
 }  // namespace
 
-QString fileNameMessage() {
-    return QStringLiteral("Invalid character. Filename cannot contain the following characters: \\ / : * ? ") +
-           QChar('"') + QStringLiteral(" < > | ");
+bool isFileNameForbidden(int c) {
+    switch (c) {
+    case '\\': case '/': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
+        return true;
+    default:
+        return false;
+    }
 }
 
-QString extensionMessage() {
-    return QStringLiteral(
-               "Invalid character. File extension cannot contain the following characters: \\ / : * ? ") +
-           QChar('"') + QStringLiteral(" < > | ");
+QString invalidCharacterMessage(const char* what) {
+    return QStringLiteral("Invalid character. %1 cannot contain the following characters: \\ / : * ? \" < > | ")
+        .arg(QLatin1String(what));
 }
+
+QString fileNameMessage() { return invalidCharacterMessage("Filename"); }
+
+QString extensionMessage() { return invalidCharacterMessage("File extension"); }
 
 QString extensionDotMessage() { return QStringLiteral("You do not need to add . ( dot )to the file extension"); }
 

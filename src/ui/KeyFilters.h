@@ -9,6 +9,11 @@ class QWidget;
 
 namespace ui {
 
+// The nine characters no file or directory name may hold: \ / : * ? " < > |
+bool isFileNameForbidden(int c);
+// "Invalid character. <what> cannot contain the following characters: " and the nine.
+QString invalidCharacterMessage(const char* what);
+
 QString fileNameMessage();
 QString extensionMessage();
 QString extensionDotMessage();

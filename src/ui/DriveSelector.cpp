@@ -37,7 +37,7 @@ bool DriveSelector::selectVolumeOf(const std::string& path) {
 }
 
 void DriveSelector::reload() {
-    const std::string selected = currentIndex() >= 0 ? mountPoint() : std::string();
+    const std::string selected = mountPoint();
     const QSignalBlocker blocker(this);
     volumes_ = platform::mountedVolumes();
     clear();

@@ -231,7 +231,7 @@ void FilesPage::userChoseDrive(bool source) {
 void FilesPage::userOpenedDirectory(bool source, const std::string& path) {
     DirectoryBrowser* dir = source ? dirSource_ : dirDest_;
     if (path == dir->path()) return;
-    if (platform::Error error = dir->setPath(path)) {
+    if (dir->setPath(path)) {
         message(QString::fromUtf8("The directory cannot be read: ") + decodedName(path));
         return;
     }

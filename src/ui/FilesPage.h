@@ -2,7 +2,6 @@
 // Frame3 of the "Files" tab: source drive/directory/list, the conversion list with its four
 // move commands, and the destination column with New Dir.
 #include "engine/ConversionList.h"
-#include "platform/Error.h"
 
 #include <QWidget>
 

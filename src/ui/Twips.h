@@ -80,10 +80,6 @@ inline void growToChildren(QWidget* box, int margin = 8) {
     box->resize(right, bottom);
 }
 
-}  // namespace ui
-
-namespace ui {
-
 // SSTab1 measures the controls of its pages from its own top edge, the row of tabs included;
 // a Qt tab page starts below the tab row.
 inline constexpr int kTabRowTwips = 300;

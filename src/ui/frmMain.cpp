@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QPushButton>
 #include <QStyle>
-#include <QSettings>
 #include <QTabWidget>
 #include <QUrl>
 
@@ -55,7 +54,7 @@ void fitButtonRow(std::initializer_list<QPushButton*> row) {
 }  // namespace
 
 frmMain::frmMain(QSettings& settings, std::string undoLogPath, QWidget* parent)
-    : QWidget(parent), settings_(settings) {
+    : QWidget(parent) {
     setObjectName("frmMain");
     if (undoLogPath.empty()) undoLogPath = platform::undoLogDirectory() + "/undo.dat";
     engine_ = std::make_unique<engine::RenameEngine>(*this, std::move(undoLogPath));
@@ -64,7 +63,7 @@ frmMain::frmMain(QSettings& settings, std::string undoLogPath, QWidget* parent)
     SSTab1->setObjectName("SSTab1");
     auto* files = new QWidget(SSTab1);
     files->setObjectName("tabFiles");
-    filesPage = new FilesPage(settings_, files);
+    filesPage = new FilesPage(settings, files);
     placeOnTab(filesPage, 120, 360, 10815, 5295);
     SSTab1->addTab(files, QStringLiteral("Files"));
     newFileNamePage = new NewFileNamePage(SSTab1);

@@ -63,7 +63,6 @@ private:
     void cmdHelp_Click();
     void cmdEnd_Click();
 
-    QSettings& settings_;
     std::unique_ptr<engine::RenameEngine> engine_;
     bool busy_ = false;
 };

@@ -5,6 +5,7 @@
 #include "platform/Files.h"
 #include "platform/RecordFile.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -13,7 +14,6 @@ namespace engine {
 namespace {
 
 using platform::Error;
-using platform::makeError;
 
 constexpr std::size_t kNewNameLimit = 246;
 constexpr int kMaxReportLines = 20;

@@ -162,8 +162,7 @@ WriteOutcome WriteTag(TagState& state, const TagChangeOptions& options, const st
     fillImage(tag, newTag);
 
     const bool inPlace = tag.Header == "TAG";
-    TagImage image{};
-    fillImage(tag, image);
+    TagImage image = newTag;
     std::memcpy(image.data(), "TAG", 3);
     image[kGenreAt] = tag.Genre;
     if (!inPlace) tag.Header = "TAG";

@@ -29,20 +29,7 @@ constexpr std::uint32_t kDosBits = AttrHidden | AttrSystem | AttrArchive;
 // what the permission bits say.
 constexpr std::uint32_t kStoredBits = AttrReadOnly | kDosBits;
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
+using posix::Fd;
 
 #ifdef BMX_HAVE_XATTR
 

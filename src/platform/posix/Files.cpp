@@ -23,27 +23,6 @@ namespace posix {
 
 namespace {
 
-// Closes its descriptor on every way out.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() { reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    // Closes now; close reports late write errors on some file systems.
-    int reset() {
-        int result = 0;
-        if (fd_ >= 0) result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-private:
-    int fd_;
-};
-
 // Removes the temporary file of a move unless the move got it into place.
 class TemporaryFile {
 public:

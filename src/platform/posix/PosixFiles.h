@@ -6,8 +6,30 @@
 
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform::posix {
+
+// Closes its descriptor on every way out.
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() { reset(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    // Closes now; close reports late write errors on some file systems.
+    int reset() {
+        int result = 0;
+        if (fd_ >= 0) result = ::close(fd_);
+        fd_ = -1;
+        return result;
+    }
+
+private:
+    int fd_;
+};
 
 // errno to our numbering; a missing path whose directory is missing as well is 76, not 53.
 Error pathError(int code, const std::string& path);

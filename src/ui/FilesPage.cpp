@@ -40,6 +40,9 @@ const char* const kSourceListFull =
 const char* const kListingTooLong =
     "This directory holds more than 32767 files. The source list shows the first 32767 of them.";
 
+// The four locations live in the store's group named after the program.
+QString settingsKey(const char* key) { return QString::fromUtf8(kProgramTitle) + "/" + QLatin1String(key); }
+
 FilesPage::InputHook& inputHook() {
     static FilesPage::InputHook hook;
     return hook;
@@ -283,13 +286,12 @@ std::string FilesPage::storedSourceDirectory() const { return engine::StoredDire
 void FilesPage::save(const char* key, const std::string& value) {
     const QByteArray bytes = QByteArray::fromStdString(value);
     const QString text = QString::fromUtf8(bytes);
-    settings_.setValue(QString::fromUtf8(kProgramTitle) + "/" + key,
-                       text.toUtf8() == bytes ? QVariant(text) : QVariant(bytes));
+    settings_.setValue(settingsKey(key), text.toUtf8() == bytes ? QVariant(text) : QVariant(bytes));
     settings_.sync();
 }
 
 std::string FilesPage::load(const char* key) const {
-    return settings_.value(QString::fromUtf8(kProgramTitle) + "/" + key, QStringLiteral("0")).toByteArray().toStdString();
+    return settings_.value(settingsKey(key), QStringLiteral("0")).toByteArray().toStdString();
 }
 
 void FilesPage::message(const QString& text) { MessageBox::show(this, text); }

@@ -48,10 +48,8 @@ protected:
             // refused ones are taken out of it, the rest goes in.
             auto* im = static_cast<QInputMethodEvent*>(event);
             QString kept;
-            for (const QChar ch : im->commitString()) {
-                auto code = static_cast<std::int16_t>(ch.unicode());
-                if (!refuse(code)) kept += ch;
-            }
+            for (const QChar ch : im->commitString())
+                if (!refuse(ch)) kept += ch;
             if (kept != im->commitString())
                 im->setCommitString(kept, im->replacementStart(), im->replacementLength());
             return false;
@@ -59,15 +57,14 @@ protected:
         if (event->type() != QEvent::KeyPress) return false;
         const std::optional<QString> typed = typedCharacters(static_cast<QKeyEvent*>(event));
         if (!typed) return false;
-        for (const QChar ch : *typed) {
-            auto code = static_cast<std::int16_t>(ch.unicode());
-            if (refuse(code)) return true;  // dropped: nothing reaches the field
-        }
+        for (const QChar ch : *typed)
+            if (refuse(ch)) return true;  // dropped: nothing reaches the field
         return false;
     }
 
 private:
-    bool refuse(std::int16_t& code) const {
+    bool refuse(QChar ch) const {
+        const auto code = static_cast<std::int16_t>(ch.unicode());
         QWidget* window = field_->window();
         switch (filter_) {
         case KeyFilter::FileName: return FilterFileNameChar(code, window);
@@ -97,33 +94,25 @@ QString invalidCharacterMessage(const char* what) {
         .arg(QLatin1String(what));
 }
 
-QString fileNameMessage() { return invalidCharacterMessage("Filename"); }
-
-QString extensionMessage() { return invalidCharacterMessage("File extension"); }
-
-QString extensionDotMessage() { return QStringLiteral("You do not need to add . ( dot )to the file extension"); }
-
-QString digitsMessage() { return QStringLiteral("Only numbers"); }
-
-bool FilterFileNameChar(std::int16_t& keyAscii, QWidget* parent) {
+bool FilterFileNameChar(std::int16_t keyAscii, QWidget* parent) {
     if (!isFileNameForbidden(keyAscii)) return false;
-    MessageBox::show(parent, fileNameMessage());
+    MessageBox::show(parent, invalidCharacterMessage("Filename"));
     return true;
 }
 
-bool FilterDigitChar(std::int16_t& keyAscii, QWidget* parent) {
+bool FilterDigitChar(std::int16_t keyAscii, QWidget* parent) {
     if (keyAscii == 8 || (keyAscii >= '0' && keyAscii <= '9')) return false;
-    MessageBox::show(parent, digitsMessage());
+    MessageBox::show(parent, QStringLiteral("Only numbers"));
     return true;
 }
 
-bool FilterExtensionChar(std::int16_t& keyAscii, QWidget* parent) {
+bool FilterExtensionChar(std::int16_t keyAscii, QWidget* parent) {
     if (isFileNameForbidden(keyAscii)) {
-        MessageBox::show(parent, extensionMessage());
+        MessageBox::show(parent, invalidCharacterMessage("File extension"));
         return true;
     }
     if (keyAscii == '.') {
-        MessageBox::show(parent, extensionDotMessage());
+        MessageBox::show(parent, QStringLiteral("You do not need to add . ( dot )to the file extension"));
         return true;
     }
     return false;

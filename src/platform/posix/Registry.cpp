@@ -334,16 +334,23 @@ long regCreateKeyEx(RegistryHandle key, const std::string& subKey, std::uint32_t
     return kRegSuccess;
 }
 
-long regSetValueEx(RegistryHandle key, const std::string& valueName, std::uint32_t /*reserved*/,
-                   std::uint32_t type, const void* data, std::uint32_t size) {
-    std::string path;
+// The key behind an open handle, from a fresh load, when the handle allows what is asked.
+long openedKey(RegistryHandle key, std::uint32_t needed, Store& store, std::string& path, Key*& found) {
     std::uint32_t access = 0;
     if (!basePath(key, path, &access)) return kRegInvalidHandle;
-    if (!(access & kKeySetValue)) return kRegAccessDenied;
-    Store store = load();
+    if (!(access & needed)) return kRegAccessDenied;
+    store = load();
     if (!store.readable) return kRegBadDatabase;
+    found = nullptr;
+    return existingKey(store, path, found);
+}
+
+long regSetValueEx(RegistryHandle key, const std::string& valueName, std::uint32_t /*reserved*/,
+                   std::uint32_t type, const void* data, std::uint32_t size) {
+    Store store;
+    std::string path;
     Key* target = nullptr;
-    if (const long rc = existingKey(store, path, target)) return rc;
+    if (const long rc = openedKey(key, kKeySetValue, store, path, target)) return rc;
     if (!target) {
         store.keys.push_back(Key{path, {}});
         target = &store.keys.back();
@@ -364,14 +371,10 @@ long regSetValueEx(RegistryHandle key, const std::string& valueName, std::uint32
 long regEnumValue(RegistryHandle key, std::uint32_t index, char* name, std::uint32_t& nameLength,
                   std::uint32_t* /*reserved*/, std::uint32_t& type, unsigned char* data,
                   std::uint32_t& dataSize) {
+    Store store;
     std::string path;
-    std::uint32_t access = 0;
-    if (!basePath(key, path, &access)) return kRegInvalidHandle;
-    if (!(access & kKeyQueryValue)) return kRegAccessDenied;
-    Store store = load();
-    if (!store.readable) return kRegBadDatabase;
     Key* found = nullptr;
-    if (const long rc = existingKey(store, path, found)) return rc;
+    if (const long rc = openedKey(key, kKeyQueryValue, store, path, found)) return rc;
     if (!found || index >= found->values.size()) return kRegNoMoreItems;
     const Value& v = found->values[index];
     // The name needs room for its terminating zero; the data is taken as stored.
@@ -389,14 +392,10 @@ long regEnumValue(RegistryHandle key, std::uint32_t index, char* name, std::uint
 }
 
 long regEnumKey(RegistryHandle key, std::uint32_t index, char* name, std::uint32_t size) {
+    Store store;
     std::string path;
-    std::uint32_t access = 0;
-    if (!basePath(key, path, &access)) return kRegInvalidHandle;
-    if (!(access & kKeyEnumerateSubKeys)) return kRegAccessDenied;
-    Store store = load();
-    if (!store.readable) return kRegBadDatabase;
     Key* self = nullptr;
-    if (const long rc = existingKey(store, path, self)) return rc;
+    if (const long rc = openedKey(key, kKeyEnumerateSubKeys, store, path, self)) return rc;
     const std::string prefix = path + "\\";
     std::vector<std::string> children;
     for (const Key& k : store.keys) {

@@ -26,6 +26,27 @@ struct Recorder : engine::UserInterface {
 
 using Files = std::map<std::string, std::string>;
 
+// A part in use, taking the given source.
+inline void setText(engine::RenameOptions& o, int part, const std::string& text) {
+    o.chkUse[part] = 1;
+    o.txtText[part] = text;
+}
+inline void setNumbers(engine::RenameOptions& o, int part, const std::string& start, const std::string& step,
+                       bool ascending) {
+    o.chkUse[part] = 1;
+    o.optText[part] = false;
+    o.optNumbers[part] = true;
+    o.txtStart[part] = start;
+    o.lblIncr[part] = step;
+    o.optAscending[part] = ascending;
+    o.optDescending[part] = !ascending;
+}
+inline void setOld(engine::RenameOptions& o, int part) {
+    o.chkUse[part] = 1;
+    o.optText[part] = false;
+    o.optOld[part] = true;
+}
+
 class EngineTest : public ::testing::Test {
 protected:
     testsupport::TempDir tmp;
@@ -45,24 +66,11 @@ protected:
         const std::string stored = dir.empty() ? tmp.stored() : (tmp.path() / dir / "").string();
         ASSERT_EQ(list.add(name, stored), engine::ConversionList::AddResult::Added);
     }
-    void useText(int part, const std::string& text) {
-        options.chkUse[part] = 1;
-        options.txtText[part] = text;
-    }
+    void useText(int part, const std::string& text) { setText(options, part, text); }
     void useNumbers(int part, const std::string& start, const std::string& step = "1", bool ascending = true) {
-        options.chkUse[part] = 1;
-        options.optText[part] = false;
-        options.optNumbers[part] = true;
-        options.txtStart[part] = start;
-        options.lblIncr[part] = step;
-        options.optAscending[part] = ascending;
-        options.optDescending[part] = !ascending;
+        setNumbers(options, part, start, step, ascending);
     }
-    void useOld(int part) {
-        options.chkUse[part] = 1;
-        options.optText[part] = false;
-        options.optOld[part] = true;
-    }
+    void useOld(int part) { setOld(options, part); }
     void go() { engine.Go(options, list); }
 
     std::uint16_t attributes(const std::string& name) {

@@ -21,25 +21,6 @@ Files contents(std::initializer_list<std::pair<const char*, const char*>> pairs)
     return f;
 }
 
-void numbers(engine::RenameOptions& o, int part, const char* start, const char* step, bool up) {
-    o.chkUse[part] = 1;
-    o.optText[part] = false;
-    o.optNumbers[part] = true;
-    o.txtStart[part] = start;
-    o.lblIncr[part] = step;
-    o.optAscending[part] = up;
-    o.optDescending[part] = !up;
-}
-void text(engine::RenameOptions& o, int part, const char* t) {
-    o.chkUse[part] = 1;
-    o.txtText[part] = t;
-}
-void old(engine::RenameOptions& o, int part) {
-    o.chkUse[part] = 1;
-    o.optText[part] = false;
-    o.optOld[part] = true;
-}
-
 // Windows drops the dot that ends a file name ("a." is "a"); POSIX keeps it.
 #ifdef _WIN32
 #define kEndingDot ""
@@ -49,50 +30,50 @@ void old(engine::RenameOptions& o, int part) {
 
 const CompositionCase kCases[] = {
     {"TextThenAscendingNumbers", {"song.mp3", "other.mp3"},
-     [](auto& o) { text(o, 0, "Track"); numbers(o, 1, "1", "1", true); },
+     [](auto& o) { setText(o, 0, "Track"); setNumbers(o, 1, "1", "1", true); },
      contents({{"Track 1.mp3", "song.mp3"}, {"Track 2.mp3", "other.mp3"}})},
     {"DescendingByTwoGoesNegative", {"a.mp3", "b.mp3", "c.mp3"},
-     [](auto& o) { numbers(o, 0, "1", "2", false); },
+     [](auto& o) { setNumbers(o, 0, "1", "2", false); },
      contents({{" 1.mp3", "a.mp3"}, {"-1.mp3", "b.mp3"}, {"-3.mp3", "c.mp3"}})},
     {"StartTextWithLeadingZeros", {"a.mp3"},
-     [](auto& o) { text(o, 0, "n"); numbers(o, 1, "007", "1", true); },
+     [](auto& o) { setText(o, 0, "n"); setNumbers(o, 1, "007", "1", true); },
      contents({{"n 7.mp3", "a.mp3"}})},
     {"NumberAt32767DoesNotWrap", {"a.mp3", "b.mp3"},
-     [](auto& o) { numbers(o, 0, "32767", "1", true); },
+     [](auto& o) { setNumbers(o, 0, "32767", "1", true); },
      // The second file gets the same name, which is taken: it keeps its own.
      contents({{" 32767.mp3", "a.mp3"}, {"b.mp3", "b.mp3"}})},
     {"PartsJoinWithoutSeparator", {"a.mp3"},
-     [](auto& o) { text(o, 0, "x"); old(o, 2); text(o, 4, "-y"); },
+     [](auto& o) { setText(o, 0, "x"); setOld(o, 2); setText(o, 4, "-y"); },
      contents({{"xa-y.mp3", "a.mp3"}})},
     {"OldNameOfLongExtensionKeepsTheDot", {"song.mpeg"},
-     [](auto& o) { old(o, 0); },
+     [](auto& o) { setOld(o, 0); },
      contents({{"song..peg", "song.mpeg"}})},
     {"ShortNameGivesNoBaseAndNoExtension", {"abc"},
-     [](auto& o) { text(o, 0, "X"); old(o, 1); },
+     [](auto& o) { setText(o, 0, "X"); setOld(o, 1); },
      contents({{"X" kEndingDot, "abc"}})},
     {"NewExtension", {"a.mp3"},
-     [](auto& o) { old(o, 0); o.optExtOld = false; o.optExtNew = true; o.txtNewExt = "wav"; },
+     [](auto& o) { setOld(o, 0); o.optExtOld = false; o.optExtNew = true; o.txtNewExt = "wav"; },
      contents({{"a.wav", "a.mp3"}})},
     {"EmptyNewExtensionEndsInDot", {"a.mp3"},
-     [](auto& o) { old(o, 0); o.optExtOld = false; o.optExtNew = true; },
+     [](auto& o) { setOld(o, 0); o.optExtOld = false; o.optExtNew = true; },
      contents({{"a" kEndingDot, "a.mp3"}})},
     {"ReplaceUnderscores", {"x.mp3"},
-     [](auto& o) { text(o, 0, "My_Song_"); o.chkReplace = 1; o.txtReplaceSource = "_"; o.txtReplaceWith = " "; },
+     [](auto& o) { setText(o, 0, "My_Song_"); o.chkReplace = 1; o.txtReplaceSource = "_"; o.txtReplaceWith = " "; },
      contents({{"My Song .mp3", "x.mp3"}})},
     {"ReplaceIsCaseSensitive", {"x.mp3"},
-     [](auto& o) { text(o, 0, "ABBA"); o.chkReplace = 1; o.txtReplaceSource = "a"; o.txtReplaceWith = "e"; },
+     [](auto& o) { setText(o, 0, "ABBA"); o.chkReplace = 1; o.txtReplaceSource = "a"; o.txtReplaceWith = "e"; },
      contents({{"ABBA.mp3", "x.mp3"}})},
     {"ReplaceDoesNotRescan", {"x.mp3"},
-     [](auto& o) { text(o, 0, "aaa"); o.chkReplace = 1; o.txtReplaceSource = "a"; o.txtReplaceWith = "aa"; },
+     [](auto& o) { setText(o, 0, "aaa"); o.chkReplace = 1; o.txtReplaceSource = "a"; o.txtReplaceWith = "aa"; },
      contents({{"aaaaaa.mp3", "x.mp3"}})},
     {"ReplaceWithoutFindTextChangesNothing", {"x.mp3"},
-     [](auto& o) { text(o, 0, "abc"); o.chkReplace = 1; o.txtReplaceWith = "z"; },
+     [](auto& o) { setText(o, 0, "abc"); o.chkReplace = 1; o.txtReplaceWith = "z"; },
      contents({{"abc.mp3", "x.mp3"}})},
     {"ReplaceDoesNotTouchTheExtension", {"x.mp3"},
-     [](auto& o) { text(o, 0, "p"); o.chkReplace = 1; o.txtReplaceSource = "p"; o.txtReplaceWith = "q"; },
+     [](auto& o) { setText(o, 0, "p"); o.chkReplace = 1; o.txtReplaceSource = "p"; o.txtReplaceWith = "q"; },
      contents({{"q.mp3", "x.mp3"}})},
     {"TextIsNotTrimmed", {"x.mp3"},
-     [](auto& o) { text(o, 0, " padded "); },
+     [](auto& o) { setText(o, 0, " padded "); },
      contents({{" padded .mp3", "x.mp3"}})},
 };
 

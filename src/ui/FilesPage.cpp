@@ -10,6 +10,7 @@
 #include "ui/KeyFilters.h"
 #include "ui/MessageBox.h"
 #include "ui/NameListModel.h"
+#include "ui/SettingsKey.h"
 #include "ui/Twips.h"
 
 #include <QInputDialog>
@@ -39,9 +40,6 @@ const char* const kSourceListFull =
     "of files to convert is shown in it.";
 const char* const kListingTooLong =
     "This directory holds more than 32767 files. The source list shows the first 32767 of them.";
-
-// The four locations live in the store's group named after the program.
-QString settingsKey(const char* key) { return QString::fromUtf8(kProgramTitle) + "/" + QLatin1String(key); }
 
 FilesPage::InputHook& inputHook() {
     static FilesPage::InputHook hook;
@@ -286,12 +284,12 @@ std::string FilesPage::storedSourceDirectory() const { return engine::StoredDire
 void FilesPage::save(const char* key, const std::string& value) {
     const QByteArray bytes = QByteArray::fromStdString(value);
     const QString text = QString::fromUtf8(bytes);
-    settings_.setValue(settingsKey(key), text.toUtf8() == bytes ? QVariant(text) : QVariant(bytes));
+    settings_.setValue(settingsKey(QLatin1String(key)), text.toUtf8() == bytes ? QVariant(text) : QVariant(bytes));
     settings_.sync();
 }
 
 std::string FilesPage::load(const char* key) const {
-    return settings_.value(settingsKey(key), QStringLiteral("0")).toByteArray().toStdString();
+    return settings_.value(settingsKey(QLatin1String(key)), QStringLiteral("0")).toByteArray().toStdString();
 }
 
 void FilesPage::message(const QString& text) { MessageBox::show(this, text); }

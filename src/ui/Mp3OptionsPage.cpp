@@ -162,6 +162,13 @@ void Mp3OptionsPage::FillGenreList() {
     cboID3NewGenre->setCurrentIndex(0);
 }
 
+void Mp3OptionsPage::applyEnableRules() {
+    if (optID3Keep->isChecked())
+        optID3Keep_Click();
+    else
+        optID3Change_Click();
+}
+
 void Mp3OptionsPage::optID3Keep_Click() {
     enable({chkID3ChangeAlbum, chkID3ChangeArtist, chkID3ChangeComment, chkID3ChangeGenre, chkID3ChangeTitle,
                 chkID3ChangeYear, txtID3NewAlbum, txtID3NewArtist, txtID3NewComment, txtID3NewTitle, txtID3NewYear,

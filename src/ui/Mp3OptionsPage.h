@@ -24,6 +24,9 @@ public:
     void FillGenreList();
     // Writes the values of this page's controls into options.
     void readOptions(engine::RenameOptions& options) const;
+    // Enables the inputs that the current choices call for, after values were set from outside
+    // (a check box set under "Keep As Is" would otherwise have enabled its field).
+    void applyEnableRules();
 
     QGroupBox* fraID3;
     QRadioButton* optID3Keep;

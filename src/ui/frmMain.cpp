@@ -10,6 +10,7 @@
 #include "ui/Mp3OptionsPage.h"
 #include "ui/NameListModel.h"
 #include "ui/NewFileNamePage.h"
+#include "ui/RememberedOptions.h"
 #include "ui/Twips.h"
 
 #include <QApplication>
@@ -87,7 +88,7 @@ frmMain::frmMain(QSettings& settings, std::string undoLogPath, QWidget* parent)
     connect(cmdHelp, &QPushButton::clicked, this, [this] { cmdHelp_Click(); });
     connect(cmdEnd, &QPushButton::clicked, this, [this] { cmdEnd_Click(); });
 
-    Form_Load();
+    Form_Load(settings);
     setWindowTitle(caption());
 }
 
@@ -97,10 +98,12 @@ QString frmMain::caption() {
     return QStringLiteral("Brindlemoxel - Version: %1.%2").arg(BRINDLEMOXEL_VERSION_MAJOR).arg(BRINDLEMOXEL_VERSION_MINOR);
 }
 
-void frmMain::Form_Load() {
+void frmMain::Form_Load(QSettings& settings) {
     miscPage->FillExtensionList();
     id3::LoadGenreNames();
     mp3OptionsPage->FillGenreList();
+    rememberOptions(settings, {newFileNamePage, mp3OptionsPage, miscPage});
+    mp3OptionsPage->applyEnableRules();
     // The Files page falls back on its own when a saved location is gone.
     filesPage->restoreLocations();
 

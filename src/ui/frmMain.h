@@ -57,7 +57,7 @@ public:
     void setUndoEnabled(bool enabled) override;
 
 private:
-    void Form_Load();
+    void Form_Load(QSettings& settings);
     void cmdGO_Click();
     void cmdUndo_Click();
     void cmdHelp_Click();

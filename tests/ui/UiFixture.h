@@ -22,17 +22,20 @@ class Window {
 public:
     Window() : previousDirectory_(QDir::currentPath()) {
         QDir::setCurrent(QString::fromStdString(files.path().string()));
-        settings = std::make_unique<QSettings>(QString::fromStdString(scratch.file("settings.ini")),
-                                               QSettings::IniFormat);
         ui::MessageBox::setHook([this](const QString& text) { messages << text; });
-        window = std::make_unique<ui::frmMain>(*settings, scratch.file("undo.dat"));
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get())) qWarning("the window was not exposed");
+        open();
     }
     ~Window() {
         window.reset();
         ui::MessageBox::setHook({});
         QDir::setCurrent(previousDirectory_);
+    }
+
+    // The program ends and starts again with the same settings file and undo log.
+    void restart() {
+        window.reset();
+        settings.reset();
+        open();
     }
 
     template <typename W = QWidget>
@@ -57,6 +60,14 @@ public:
     QStringList messages;
 
 private:
+    void open() {
+        settings = std::make_unique<QSettings>(QString::fromStdString(scratch.file("settings.ini")),
+                                               QSettings::IniFormat);
+        window = std::make_unique<ui::frmMain>(*settings, scratch.file("undo.dat"));
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get())) qWarning("the window was not exposed");
+    }
+
     QString previousDirectory_;
 };
 

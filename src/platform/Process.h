@@ -1,6 +1,6 @@
 #pragma once
 // What a program without a window needs from the system: starting other programs from a
-// command line, the system directory, its own name, and a message to the user.
+// command line, the system directory, its own name and arguments, and a message to the user.
 #include "platform/Error.h"
 
 #include <string>
@@ -40,6 +40,10 @@ unsigned getSystemDirectory(char* buffer, unsigned size);
 // The running program's path, and its file name without the extension.
 std::string executablePath();
 std::string programName();
+
+// The words after the program's name, as paths of this layer: the bytes themselves on POSIX,
+// UTF-8 on Windows. argv is main's, after any framework took its own options out.
+std::vector<std::string> programArguments(int argc, char* argv[]);
 
 // The show state this process was started with, -1 when it was given none.
 int startupShowState();

@@ -18,6 +18,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QSettings>
+#include <QStringList>
 
 #include <algorithm>
 #include <unordered_map>
@@ -38,6 +39,9 @@ const char* const kConversionListFull =
 const char* const kSourceListFull =
     "The source list is full: it holds at most 32767 names. Not every file taken off the list "
     "of files to convert is shown in it.";
+const char* const kNotOpened =
+    "These were not opened: they are not there, cannot be read, or are not files the lists "
+    "show (hidden files, for example).";
 const char* const kListingTooLong =
     "This directory holds more than 32767 files. The source list shows the first 32767 of them.";
 
@@ -67,6 +71,14 @@ QListView* makeList(QWidget* parent, const char* name, QAbstractItemModel* model
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setVisible(shown);
     return view;
+}
+
+// A name from the command line as a normal path; empty when it cannot be one.
+std::string absolutePath(const std::string& name) {
+    std::string path = platform::normalPath(name);
+    const std::string cwd = path.empty() ? platform::currentDirectory() : std::string();
+    if (!cwd.empty()) path = platform::normalPath(platform::joinPath(cwd, name));
+    return path;
 }
 
 }  // namespace
@@ -419,6 +431,81 @@ void FilesPage::cmdRemAll_Click() {
     list_.clear();
     conversionListChanged();
     RefillSourceList();
+}
+
+// ---- Files named at start-up ----------------------------------------------------------
+
+void FilesPage::openAtStart(const std::vector<std::string>& names) {
+    // A file counts when the lists would show it: a regular file its directory lists. Each
+    // directory is read once, however many of its files are named.
+    std::unordered_map<std::string, std::vector<std::string>> listings;
+    const auto listing = [&listings](const std::string& directory) -> const std::vector<std::string>& {
+        auto it = listings.find(directory);
+        if (it == listings.end()) {
+            std::vector<std::string> files;
+            if (platform::listFiles(directory, files)) files.clear();
+            it = listings.emplace(directory, std::move(files)).first;
+        }
+        return it->second;
+    };
+
+    std::string firstDirectory;
+    QStringList notOpened;
+    std::vector<engine::ConversionList::Entry> added;
+    bool full = false;
+    for (const std::string& name : names) {
+        if (full) break;
+        const std::string path = absolutePath(name);
+        std::string directory;
+        std::vector<std::string> files;
+        if (!path.empty() && platform::isReadableDirectory(path)) {
+            directory = path;
+            files = listing(path);
+        } else if (const auto levels = platform::pathLevels(path); levels.size() >= 2) {
+            const std::string& parent = levels[levels.size() - 2].path;
+            const std::vector<std::string>& listed = listing(parent);
+            if (std::binary_search(listed.begin(), listed.end(), levels.back().name)) {
+                directory = parent;
+                files.push_back(levels.back().name);
+            }
+        }
+        if (directory.empty()) {
+            notOpened << decodedName(name);
+            continue;
+        }
+        if (firstDirectory.empty()) firstDirectory = directory;
+        const std::string stored = engine::StoredDirectory(directory);
+        for (const std::string& file : files) {
+            const auto result = list_.add(file, stored);
+            if (result == engine::ConversionList::AddResult::Full) {
+                full = true;
+                break;
+            }
+            if (result == engine::ConversionList::AddResult::Added) added.push_back({file, stored});
+        }
+    }
+
+    if (!firstDirectory.empty() && firstDirectory != dirSource_->path() && !dirSource_->setPath(firstDirectory))
+        dirSource_Change();
+    // As with Add selected, each file added from the shown directory takes its line away.
+    std::unordered_map<std::string, int> taken;
+    const std::string shown = storedSourceDirectory();
+    for (const auto& entry : added)
+        if (entry.directory == shown) ++taken[entry.name];
+    std::vector<int> rows;
+    const std::vector<std::string>& sourceNames = sourceModel_->names();
+    for (std::size_t i = 0; i < sourceNames.size(); ++i) {
+        auto it = taken.find(sourceNames[i]);
+        if (it != taken.end() && it->second > 0) {
+            --it->second;
+            rows.push_back(static_cast<int>(i));
+        }
+    }
+    sourceModel_->removeRowsAt(rows);
+    conversionListGrew();
+
+    if (!notOpened.isEmpty()) message(QString::fromUtf8(kNotOpened) + "\n\n" + notOpened.join('\n'));
+    if (full) message(QString::fromUtf8(kConversionListFull));
 }
 
 // ---- New Dir ---------------------------------------------------------------------------

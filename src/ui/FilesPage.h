@@ -33,6 +33,10 @@ public:
     std::string sourceDirectory() const;
     // Start-up: restore the four saved locations, or write them on the first start.
     void restoreLocations();
+    // The files and directories the program was started with (a directory gives its files):
+    // into the conversion list in that order, the source browser at the first one's directory.
+    // Relative names start at the working directory.
+    void openAtStart(const std::vector<std::string>& names);
     // Re-read filSourceFilelist and run RefillSourceList.
     void refreshSourceList();
     // The engine changed the list: update lstConvert's view.

@@ -1,3 +1,5 @@
+#include "platform/Process.h"
+#include "ui/FilesPage.h"
 #include "ui/frmMain.h"
 
 #include <QApplication>
@@ -10,5 +12,8 @@ int main(int argc, char* argv[]) {
     QSettings settings(QStringLiteral("Brindlemoxel"), QStringLiteral("Brindlemoxel"));
     ui::frmMain window(settings);
     window.show();
+    // Files handed over by "Open with" or a terminal; after show, so that a message about one
+    // that cannot be opened stands over the window.
+    window.filesPage->openAtStart(platform::programArguments(argc, argv));
     return app.exec();
 }

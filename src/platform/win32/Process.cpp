@@ -1,6 +1,10 @@
 #include "platform/Process.h"
 
+#include "platform/CodePage.h"
+#include "platform/win32/Wide.h"
+
 #include <windows.h>
+#include <shellapi.h>
 
 namespace platform {
 namespace {
@@ -61,6 +65,22 @@ std::string programName() {
     const std::size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0) name.erase(dot);
     return name;
+}
+
+std::vector<std::string> programArguments(int argc, char* argv[]) {
+    // The narrow argv holds only what the ANSI code page can; the wide command line holds the
+    // names as they are. When the counts differ a framework took options out of argv, and
+    // the narrow words are all that tells which ones are left.
+    std::vector<std::string> words;
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide && count == argc) {
+        for (int i = 1; i < count; ++i) words.push_back(win32::toUtf8(wide[i]));
+    } else {
+        for (int i = 1; i < argc; ++i) words.push_back(ansiToUtf8(argv[i]));
+    }
+    if (wide) LocalFree(wide);
+    return words;
 }
 
 int startupShowState() {

@@ -1,10 +1,11 @@
 // The rename engine over a whole collection against the least the system needs for the same
-// work. For each size: a run that names files from Text + Numbers + ID3 Artist (tags kept),
-// the same run with "Change ID3", and "Undo last" of each, every one next to its floor: a
-// plain loop of only the system calls the job cannot do without. Each measurement starts
-// from a fresh copy of the collection; the median of several rounds is printed.
+// work. For each size, every job of the table below (a run, and "Undo last" of it where that
+// is timed) next to its floor: a plain loop of only the system calls the job cannot do
+// without. Each measurement starts from a fresh copy of the collection; the median of several
+// rounds is printed.
 //
-//   engine_bench [--dir DIR] [--rounds R] [--verify] [N ...]     (N defaults to 1000 10000 32767)
+//   engine_bench [--dir DIR] [--rounds R] [--verify] [--jobs a,b,...] [N ...]
+//                                     (N defaults to 1000 10000 32767; --jobs picks by number)
 #include "Fixture.h"
 
 #include "engine/modNyttNavnMotor.h"
@@ -107,24 +108,76 @@ struct Silent : engine::UserInterface {
     void setUndoEnabled(bool) override {}
 };
 
-engine::RenameOptions runOptions(bool changeTags, const fs::path& destination) {
+enum class Naming {
+    TextNumberArtist,  // "Track" + running number + ID3 artist: the tag is read for the name
+    Counter,           // "Track" + running number
+    OldName,           // the old name: nothing changes but what the job writes
+};
+enum class Exists { Leave, Kill, Aside };
+
+struct JobSpec {
+    const char* run;
+    const char* undo;     // nullptr: the undo of this job is not timed
+    Naming naming;
+    bool changeTags;      // "Change ID3": artist and genre changed, title numbered
+    bool sameDirectory;   // destination = source directory
+    bool takenTargets;    // every new name is taken in the destination before the run
+    Exists exists;
+};
+
+const JobSpec kJobs[] = {
+    {"run, tags kept", "undo of it", Naming::TextNumberArtist, false, false, false, Exists::Leave},
+    {"run, Change ID3", "undo of it", Naming::TextNumberArtist, true, false, false, Exists::Leave},
+    {"tags written, names kept", "undo of it", Naming::OldName, true, true, false, Exists::Leave},
+    {"taken, don't rename", nullptr, Naming::Counter, false, false, true, Exists::Leave},
+    {"taken, delete existing", nullptr, Naming::Counter, false, false, true, Exists::Kill},
+    {"taken, rename existing", nullptr, Naming::Counter, false, false, true, Exists::Aside},
+    {"new name = old name", nullptr, Naming::OldName, false, true, false, Exists::Leave},
+};
+constexpr int kJobCount = static_cast<int>(sizeof kJobs / sizeof kJobs[0]);
+const std::string kAside = ".old";
+
+struct Workspace {
+    fs::path root;  // round directory: src/ and dst/ below it
+    fs::path log;
+    std::vector<bench::FixtureFile> files;
+    std::vector<std::string> artists;  // the artist each file's tag holds, as the name takes it
+    fs::path src() const { return root / "src"; }
+    fs::path dst() const { return root / "dst"; }
+};
+
+fs::path destinationOf(const Workspace& w, const JobSpec& job) { return job.sameDirectory ? w.src() : w.dst(); }
+
+engine::RenameOptions optionsFor(const JobSpec& job, const fs::path& destination) {
     engine::RenameOptions o;
-    o.chkUse[0] = 1;
-    o.txtText[0] = "Track";
-    o.chkUse[1] = 1;
-    o.optText[1] = false;
-    o.optNumbers[1] = true;
-    o.txtStart[1] = "1";
-    o.lblIncr[1] = "1";
-    o.chkUse[2] = 1;
-    o.optText[2] = false;
-    o.optID3[2] = true;
-    o.optID3Title[2] = false;
-    o.optID3Artist[2] = true;
-    o.txtID3Separator = "";
+    if (job.naming == Naming::OldName) {
+        o.chkUse[0] = 1;
+        o.optText[0] = false;
+        o.optOld[0] = true;
+    } else {
+        o.chkUse[0] = 1;
+        o.txtText[0] = "Track";
+        o.chkUse[1] = 1;
+        o.optText[1] = false;
+        o.optNumbers[1] = true;
+        o.txtStart[1] = "1";
+        o.lblIncr[1] = "1";
+    }
+    if (job.naming == Naming::TextNumberArtist) {
+        o.chkUse[2] = 1;
+        o.optText[2] = false;
+        o.optID3[2] = true;
+        o.optID3Title[2] = false;
+        o.optID3Artist[2] = true;
+        o.txtID3Separator = "";
+    }
     o.optExtOld = true;
+    o.optExistingLeave = job.exists == Exists::Leave;
+    o.optExistingKill = job.exists == Exists::Kill;
+    o.optExistingRename = job.exists == Exists::Aside;
+    o.cboExt = kAside;
     o.dirDest = destination.string();
-    if (changeTags) {
+    if (job.changeTags) {
         o.optID3Keep = false;
         o.optID3Change = true;
         o.chkID3ChangeTitle = 1;
@@ -141,10 +194,15 @@ engine::RenameOptions runOptions(bool changeTags, const fs::path& destination) {
 }
 
 // What the engine names file i; the floor renames to the same names.
-std::string newNameFor(int i, const bench::FixtureFile& f, bool changeTags, const std::string& artist) {
-    const std::string number = " " + std::to_string(i + 1);
-    if (changeTags) return "Track" + number + "Various Artists.mp3";
-    return "Track" + number + (f.tagged ? artist : std::string()) + ".mp3";
+std::string newNameFor(const JobSpec& job, const Workspace& w, std::size_t i) {
+    const std::string counter = "Track " + std::to_string(i + 1);
+    switch (job.naming) {
+    case Naming::OldName: return w.files[i].name;
+    case Naming::Counter: return counter + ".mp3";
+    case Naming::TextNumberArtist: break;
+    }
+    if (job.changeTags) return counter + "Various Artists.mp3";
+    return counter + (w.files[i].tagged ? w.artists[i] : std::string()) + ".mp3";
 }
 
 struct Round {
@@ -156,31 +214,48 @@ struct Round {
     std::size_t listHeap = 0;  // bytes the conversion list took
 };
 
-struct Workspace {
-    fs::path root;  // round directory: src/ and dst/ below it
-    fs::path log;
-    std::vector<bench::FixtureFile> files;
-    fs::path src() const { return root / "src"; }
-    fs::path dst() const { return root / "dst"; }
-};
+// The artist each file's tag holds, as the name takes it.
+std::vector<std::string> fixtureArtists(const std::vector<bench::FixtureFile>& files) {
+    std::vector<std::string> artists;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        bool tagged = false;
+        const std::string content = bench::FixtureContent(static_cast<int>(i), tagged);
+        std::string artist;
+        if (tagged) {
+            artist = content.substr(content.size() - 95, 30);
+            artist = artist.substr(0, artist.find('\0'));
+            artist = artist.substr(0, artist.find_last_not_of(' ') + 1);
+        }
+        artists.push_back(artist);
+    }
+    return artists;
+}
 
-bool freshCopy(Workspace& w, int count) {
+bool freshCopy(Workspace& w, const JobSpec& job, int count) {
     removeTree(w.root);
     std::string error;
     if (!bench::MakeFixture(w.src(), count, w.files, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return false;
     }
+    if (w.artists.size() != w.files.size()) w.artists = fixtureArtists(w.files);
     fs::create_directories(w.dst());
+    if (job.takenTargets) {
+        for (std::size_t i = 0; i < w.files.size(); ++i) {
+            std::ofstream out(w.dst() / newNameFor(job, w, i), std::ios::binary | std::ios::trunc);
+            out << "taken " << i;
+            if (!out.flush()) return false;
+        }
+    }
     syncAll(w.root);
     return true;
 }
 
-Round engineRound(Workspace& w, bool changeTags) {
+Round engineRound(Workspace& w, const JobSpec& job) {
     Round r;
     Silent ui;
     engine::RenameEngine eng(ui, w.log.string());
-    const engine::RenameOptions options = runOptions(changeTags, w.dst());
+    const engine::RenameOptions options = optionsFor(job, destinationOf(w, job));
 
     malloc_trim(0);
     const std::size_t heapBefore = heapInUse();
@@ -195,13 +270,17 @@ Round engineRound(Workspace& w, bool changeTags) {
         r.run = secondsSince(start);
     });
     syncAll(w.root);
-    r.undoMemory = watchMemory([&] {
-        const auto start = std::chrono::steady_clock::now();
-        eng.UndoLast();
-        r.undo = secondsSince(start);
-    });
+    if (job.undo) {
+        r.undoMemory = watchMemory([&] {
+            const auto start = std::chrono::steady_clock::now();
+            eng.UndoLast();
+            r.undo = secondsSince(start);
+        });
+    }
     r.maxRss = maxRssKB();
-    if (!ui.messages.empty()) std::fprintf(stderr, "engine said: %s\n", ui.messages.front().c_str());
+    // Taken targets are reported by design; anything else the engine says is worth seeing.
+    if (!job.takenTargets && !ui.messages.empty())
+        std::fprintf(stderr, "engine said: %s\n", ui.messages.front().c_str());
     return r;
 }
 
@@ -211,7 +290,8 @@ Round engineRound(Workspace& w, bool changeTags) {
 constexpr std::size_t kRecord = 1288;
 constexpr std::size_t kTag = 128;
 // The floor's own record: what it needs to go back, in 1288 bytes.
-constexpr std::size_t kChangedAt = 0, kHadTagAt = 1, kOldPathAt = 2, kNewPathAt = 502, kPathWidth = 500;
+constexpr std::size_t kChangedAt = 0, kHadTagAt = 1, kRenamedAt = 2, kOldPathAt = 3, kNewPathAt = 503,
+                      kPathWidth = 499;
 constexpr std::size_t kOldTagAt = 1002;
 
 void putPath(std::uint8_t* record, std::size_t at, const std::string& path) {
@@ -230,34 +310,58 @@ bool renameNoReplace(const std::string& from, const std::string& to) {
 
 bool whole(ssize_t done, std::size_t size) { return done == static_cast<ssize_t>(size); }
 
-// The run: read the last 128 bytes (the name takes the artist), write the tag in place or
-// append it when the job changes tags, one no-replace rename, one record.
-bool floorRun(const std::vector<std::string>& from, const std::vector<std::string>& to, const fs::path& log,
-              bool changeTags) {
+// The run: where the job needs the tag, open, read the last 128 bytes, write the new tag in
+// place or append it, close; where the name changes, one no-replace rename, and when the
+// target is taken, the failed rename and what the chosen handling needs; where it does not,
+// one stat (only regular files are handled); one record.
+bool floorRun(const JobSpec& job, const std::vector<std::string>& from, const std::vector<std::string>& to,
+              const fs::path& log) {
     const int logFd = ::open(log.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (logFd < 0) return false;
+    const bool readTag = job.changeTags || job.naming == Naming::TextNumberArtist;
     bool ok = true;
     std::uint8_t tag[kTag];
     std::uint8_t record[kRecord] = {};
     std::memcpy(tag, "TAG", 3);
     std::memset(tag + 3, ' ', kTag - 3);
     for (std::size_t i = 0; i < from.size(); ++i) {
-        const int fd = ::open(from[i].c_str(), (changeTags ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-        struct stat st;
-        ok = ok && fd >= 0 && ::fstat(fd, &st) == 0;
         std::uint8_t* old = record + kOldTagAt;
-        ok = ok && whole(::pread(fd, old, kTag, st.st_size - static_cast<off_t>(kTag)), kTag);
-        record[kChangedAt] = changeTags ? 1 : 0;
-        if (changeTags) {
-            const bool hasTag = std::memcmp(old, "TAG", 3) == 0;
-            record[kHadTagAt] = hasTag ? 1 : 0;
-            if (hasTag)
-                ok = ok && whole(::pwrite(fd, tag + 3, kTag - 3, st.st_size - static_cast<off_t>(kTag - 3)), kTag - 3);
-            else
-                ok = ok && whole(::pwrite(fd, tag, kTag, st.st_size), kTag);
+        record[kChangedAt] = job.changeTags ? 1 : 0;
+        if (readTag) {
+            const int fd = ::open(from[i].c_str(), (job.changeTags ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+            struct stat st;
+            ok = ok && fd >= 0 && ::fstat(fd, &st) == 0;
+            ok = ok && whole(::pread(fd, old, kTag, st.st_size - static_cast<off_t>(kTag)), kTag);
+            if (job.changeTags) {
+                const bool hasTag = std::memcmp(old, "TAG", 3) == 0;
+                record[kHadTagAt] = hasTag ? 1 : 0;
+                if (hasTag)
+                    ok = ok && whole(::pwrite(fd, tag + 3, kTag - 3, st.st_size - static_cast<off_t>(kTag - 3)),
+                                     kTag - 3);
+                else
+                    ok = ok && whole(::pwrite(fd, tag, kTag, st.st_size), kTag);
+            }
+            if (fd >= 0) ::close(fd);
         }
-        if (fd >= 0) ::close(fd);
-        ok = ok && renameNoReplace(from[i], to[i]);
+        record[kRenamedAt] = from[i] != to[i] ? 1 : 0;
+        if (from[i] == to[i] && !readTag) {
+            struct stat st;
+            ok = ok && ::stat(from[i].c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        } else if (from[i] != to[i] && !renameNoReplace(from[i], to[i])) {
+            ok = ok && errno == EEXIST;
+            record[kRenamedAt] = 0;
+            bool roomMade = false;
+            if (job.exists == Exists::Kill) {
+                roomMade = ::unlink(to[i].c_str()) == 0;
+            } else if (job.exists == Exists::Aside) {
+                const std::string aside = to[i].substr(0, to[i].size() - 4) + kAside;
+                roomMade = renameNoReplace(to[i], aside);
+            }
+            if (roomMade) {
+                ok = ok && renameNoReplace(from[i], to[i]);
+                record[kRenamedAt] = 1;
+            }
+        }
         putPath(record, kOldPathAt, from[i]);
         putPath(record, kNewPathAt, to[i]);
         ok = ok && whole(::pwrite(logFd, record, kRecord, static_cast<off_t>(i * kRecord)), kRecord);
@@ -267,7 +371,7 @@ bool floorRun(const std::vector<std::string>& from, const std::vector<std::strin
 }
 
 // Undo: read each record, put the old tag back (or cut the appended one after checking it is
-// still there), one no-replace rename back.
+// still there), one no-replace rename back where the name changed.
 bool floorUndo(const fs::path& log) {
     const int logFd = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
     if (logFd < 0) return false;
@@ -292,46 +396,55 @@ bool floorUndo(const fs::path& log) {
             }
             if (fd >= 0) ::close(fd);
         }
-        ok = ok && renameNoReplace(newPath, oldPath);
+        if (record[kRenamedAt] == 1) ok = ok && renameNoReplace(newPath, oldPath);
     }
     ::close(logFd);
     return ok;
 }
 
-Round floorRound(Workspace& w, bool changeTags, const std::vector<std::string>& artists) {
+Round floorRound(Workspace& w, const JobSpec& job) {
     Round r;
     std::vector<std::string> from, to;
+    const fs::path destination = destinationOf(w, job);
     for (std::size_t i = 0; i < w.files.size(); ++i) {
         from.push_back((w.src() / w.files[i].name).string());
-        to.push_back((w.dst() / newNameFor(static_cast<int>(i), w.files[i], changeTags, artists[i])).string());
+        to.push_back((destination / newNameFor(job, w, i)).string());
     }
     bool ok = true;
     r.runMemory = watchMemory([&] {
         const auto start = std::chrono::steady_clock::now();
-        ok = floorRun(from, to, w.log, changeTags);
+        ok = floorRun(job, from, to, w.log);
         r.run = secondsSince(start);
     });
-    if (!ok) std::fprintf(stderr, "floor run failed: %s\n", std::strerror(errno));
+    if (!ok) std::fprintf(stderr, "floor of %s failed: %s\n", job.run, std::strerror(errno));
     syncAll(w.root);
-    r.undoMemory = watchMemory([&] {
-        const auto start = std::chrono::steady_clock::now();
-        ok = floorUndo(w.log);
-        r.undo = secondsSince(start);
-    });
-    if (!ok) std::fprintf(stderr, "floor undo failed: %s\n", std::strerror(errno));
+    if (job.undo) {
+        r.undoMemory = watchMemory([&] {
+            const auto start = std::chrono::steady_clock::now();
+            ok = floorUndo(w.log);
+            r.undo = secondsSince(start);
+        });
+        if (!ok) std::fprintf(stderr, "floor undo of %s failed: %s\n", job.run, std::strerror(errno));
+    }
     r.maxRss = maxRssKB();
     return r;
 }
 
 // ---------------------------------------------------------------------------------------
-// Checks (with --verify, after the warm-up): the job did what it should.
+// Checks (with --verify, on the warm-up round): the job did what it should.
 
-bool sameAsFixture(const Workspace& w, const char* what) {
-    std::size_t wrong = 0, count = 0;
-    for (const auto& e : fs::directory_iterator(w.src())) {
+std::size_t entriesIn(const fs::path& dir) {
+    std::size_t count = 0;
+    for (const auto& e : fs::directory_iterator(dir)) {
         (void)e;
         ++count;
     }
+    return count;
+}
+
+bool sameAsFixture(const Workspace& w, const char* what) {
+    std::size_t wrong = 0;
+    const std::size_t count = entriesIn(w.src());
     for (std::size_t i = 0; i < w.files.size(); ++i) {
         bool tagged = false;
         const std::string want = bench::FixtureContent(static_cast<int>(i), tagged);
@@ -347,29 +460,20 @@ bool sameAsFixture(const Workspace& w, const char* what) {
     return true;
 }
 
-// The artist each file's tag holds, as the name takes it.
-std::vector<std::string> fixtureArtists(const Workspace& w) {
-    std::vector<std::string> artists;
-    for (std::size_t i = 0; i < w.files.size(); ++i) {
-        bool tagged = false;
-        const std::string content = bench::FixtureContent(static_cast<int>(i), tagged);
-        std::string artist;
-        if (tagged) {
-            artist = content.substr(content.size() - 95, 30);
-            artist = artist.substr(0, artist.find('\0'));
-            artist = artist.substr(0, artist.find_last_not_of(' ') + 1);
-        }
-        artists.push_back(artist);
-    }
-    return artists;
-}
-
-bool destinationHolds(const Workspace& w, const std::vector<std::string>& names) {
-    std::size_t missing = 0;
-    for (const auto& n : names)
-        if (!fs::exists(w.dst() / n)) ++missing;
-    if (missing) std::fprintf(stderr, "%zu of %zu new names missing in the destination\n", missing, names.size());
-    return missing == 0;
+// After a timed job: undone jobs gave every file back; the others left the directories as the
+// chosen handling should.
+bool jobDidItsWork(const Workspace& w, const JobSpec& job, const char* who) {
+    if (job.undo) return sameAsFixture(w, who);
+    const std::size_t n = w.files.size();
+    std::size_t wantSrc = 0, wantDst = n;
+    if (job.sameDirectory) wantSrc = n, wantDst = 0;
+    else if (job.exists == Exists::Leave) wantSrc = n;
+    else if (job.exists == Exists::Aside) wantDst = 2 * n;
+    const std::size_t src = entriesIn(w.src()), dst = entriesIn(w.dst());
+    if (src == wantSrc && dst == wantDst) return true;
+    std::fprintf(stderr, "%s, %s: %zu files in the source and %zu in the destination, expected %zu and %zu\n", who,
+                 job.run, src, dst, wantSrc, wantDst);
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -386,10 +490,35 @@ struct Figures {
     long peakGrowthKB = 0;      // largest growth of RSS over the job, all rounds
     long maxRss = 0;
     double listBytesPerFile = 0;
+    std::vector<double> jobUs, floorUs;
 };
 
-enum Job { RunKept, UndoKept, RunChanged, UndoChanged, kJobs };
-const char* const kJobNames[kJobs] = {"run, tags kept", "undo of it", "run, Change ID3", "undo of it"};
+struct Row {
+    const char* name;
+    int job;
+    bool undo;
+};
+
+std::vector<Row> rowsOf(const std::vector<int>& jobs) {
+    std::vector<Row> rows;
+    for (const int j : jobs) {
+        rows.push_back({kJobs[j].run, j, false});
+        if (kJobs[j].undo) rows.push_back({kJobs[j].undo, j, true});
+    }
+    return rows;
+}
+
+bool parseJobs(const std::string& text, std::vector<int>& jobs) {
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', from), text.size());
+        const int j = std::atoi(text.substr(from, comma - from).c_str());
+        if (j < 1 || j > kJobCount) return false;
+        jobs.push_back(j - 1);
+        from = comma + 1;
+    }
+    return !jobs.empty();
+}
 
 }  // namespace
 
@@ -397,90 +526,97 @@ int main(int argc, char** argv) {
     fs::path dir = fs::temp_directory_path();
     int rounds = 5;
     bool verify = false;
-    std::vector<int> sizes;
+    std::vector<int> sizes, jobs;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--dir" && i + 1 < argc) dir = argv[++i];
         else if (a == "--rounds" && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
         else if (a == "--verify") verify = true;
+        else if (a == "--jobs" && i + 1 < argc && parseJobs(argv[++i], jobs)) continue;
         else if (std::atoi(a.c_str()) >= 1 && std::atoi(a.c_str()) <= 32767) sizes.push_back(std::atoi(a.c_str()));
         else {
-            std::fprintf(stderr, "usage: %s [--dir DIR] [--rounds R] [--verify] [N ...]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--dir DIR] [--rounds R] [--verify] [--jobs a,b,...] [N ...]\n", argv[0]);
+            for (int j = 0; j < kJobCount; ++j) std::fprintf(stderr, "  job %d: %s\n", j + 1, kJobs[j].run);
             return 2;
         }
     }
     if (sizes.empty()) sizes = {1000, 10000, 32767};
+    if (jobs.empty())
+        for (int j = 0; j < kJobCount; ++j) jobs.push_back(j);
+    const std::vector<Row> rows = rowsOf(jobs);
 
     const fs::path base = dir / ("bmx-engine-bench-" + std::to_string(::getpid()));
     fs::create_directories(base);
     std::printf("engine_bench: %s, %ld cores online, %d rounds per figure (median), after one warm-up round\n",
                 base.c_str(), ::sysconf(_SC_NPROCESSORS_ONLN), rounds);
-    std::printf("floor = open, fstat, pread of the last 128 bytes, [tag pwrite], close, renameat2(NOREPLACE),\n"
-                "        pwrite of a 1288-byte record; undo: pread record, [open, fstat, pwrite tag or\n"
-                "        pread + ftruncate, close], renameat2(NOREPLACE)\n");
+    std::printf("floor = [open, fstat, pread of the last 128 bytes, [tag pwrite], close] where the tag is used,\n"
+                "        renameat2(NOREPLACE) where the name changes (taken: + unlink or renameat2 aside and\n"
+                "        renameat2 again), stat where it does not, pwrite of a 1288-byte record;\n"
+                "        undo: pread record, [open, fstat, pwrite tag or pread + ftruncate, close], renameat2\n");
 
-    std::map<int, Figures[kJobs]> all;
+    std::map<int, std::map<int, Figures>> all;  // size -> row -> figures
     bool failed = false;
     for (const int n : sizes) {
         Workspace w;
         w.root = base / ("n" + std::to_string(n));
         w.log = base / "undo.dat";
-        std::vector<double> jobUs[kJobs], floorUs[kJobs];
-        Figures* fig = all[n];
-        std::vector<std::string> artists;
+        std::map<int, Figures>& fig = all[n];
 
         for (int round = -1; round < rounds; ++round) {
             const bool warmUp = round < 0;
-            for (const bool changeTags : {false, true}) {
-                const int runJob = changeTags ? RunChanged : RunKept;
-                if (!freshCopy(w, n)) return 1;
-                if (artists.empty()) artists = fixtureArtists(w);
-                const Round e = engineRound(w, changeTags);
-                if (warmUp && verify && !sameAsFixture(w, kJobNames[runJob])) failed = true;
-                if (!freshCopy(w, n)) return 1;
-                const Round f = floorRound(w, changeTags, artists);
-                if (warmUp && verify && !sameAsFixture(w, "floor")) failed = true;
+            for (const int j : jobs) {
+                const JobSpec& job = kJobs[j];
+                if (!freshCopy(w, job, n)) return 1;
+                const Round e = engineRound(w, job);
+                if (warmUp && verify && !jobDidItsWork(w, job, "engine")) failed = true;
+                if (!freshCopy(w, job, n)) return 1;
+                const Round f = floorRound(w, job);
+                if (warmUp && verify && !jobDidItsWork(w, job, "floor")) failed = true;
                 if (warmUp) continue;
                 const double perFile = 1e6 / n;
-                jobUs[runJob].push_back(e.run * perFile);
-                jobUs[runJob + 1].push_back(e.undo * perFile);
-                floorUs[runJob].push_back(f.run * perFile);
-                floorUs[runJob + 1].push_back(f.undo * perFile);
-                for (const int j : {runJob, runJob + 1}) {
-                    const Memory& m = j == runJob ? e.runMemory : e.undoMemory;
-                    fig[j].peakGrowthKB = std::max(fig[j].peakGrowthKB, m.peak < 0 ? -1 : m.peak - m.before);
-                    fig[j].maxRss = std::max(fig[j].maxRss, e.maxRss);
-                    fig[j].listBytesPerFile = static_cast<double>(e.listHeap) / n;
+                for (std::size_t r = 0; r < rows.size(); ++r) {
+                    if (rows[r].job != j) continue;
+                    Figures& x = fig[static_cast<int>(r)];
+                    const bool u = rows[r].undo;
+                    x.jobUs.push_back((u ? e.undo : e.run) * perFile);
+                    x.floorUs.push_back((u ? f.undo : f.run) * perFile);
+                    const Memory& m = u ? e.undoMemory : e.runMemory;
+                    x.peakGrowthKB = std::max(x.peakGrowthKB, m.peak < 0 ? -1 : m.peak - m.before);
+                    x.maxRss = std::max(x.maxRss, e.maxRss);
+                    x.listBytesPerFile = static_cast<double>(e.listHeap) / n;
                 }
             }
         }
         if (verify) {
-            // One more run of each kind, left in place to check the new names.
-            for (const bool changeTags : {false, true}) {
-                if (!freshCopy(w, n)) return 1;
+            // One more run of each renaming job, left in place to check the new names.
+            for (const int j : jobs) {
+                const JobSpec& job = kJobs[j];
+                if (job.takenTargets) continue;
+                if (!freshCopy(w, job, n)) return 1;
                 Silent ui;
                 engine::RenameEngine eng(ui, w.log.string());
                 engine::ConversionList list;
                 for (const auto& f : w.files) list.add(f.name, (w.src() / "").string());
-                eng.Go(runOptions(changeTags, w.dst()), list);
-                std::vector<std::string> names;
+                eng.Go(optionsFor(job, destinationOf(w, job)), list);
+                std::size_t missing = 0;
                 for (std::size_t i = 0; i < w.files.size(); ++i)
-                    names.push_back(newNameFor(static_cast<int>(i), w.files[i], changeTags, artists[i]));
-                if (!destinationHolds(w, names) || !ui.messages.empty()) failed = true;
+                    if (!fs::exists(destinationOf(w, job) / newNameFor(job, w, i))) ++missing;
+                if (missing)
+                    std::fprintf(stderr, "%s: %zu of %zu new names missing\n", job.run, missing, w.files.size());
+                if (missing || !ui.messages.empty()) failed = true;
             }
         }
         removeTree(w.root);
 
         std::printf("\nN = %d files (%d with a tag), microseconds per file\n", n, (n + 1) / 2);
-        std::printf("  %-18s %9s %9s %7s   %s\n", "job", "job", "floor", "ratio", "memory");
-        for (int j = 0; j < kJobs; ++j) {
-            fig[j].job = median(jobUs[j]);
-            fig[j].floor = median(floorUs[j]);
-            std::printf("  %-18s %9.2f %9.2f %7.2f   ru_maxrss %ld kB, RSS growth over the job %ld kB",
-                        kJobNames[j], fig[j].job, fig[j].floor, fig[j].job / fig[j].floor, fig[j].maxRss,
-                        fig[j].peakGrowthKB);
-            if (j == RunKept || j == RunChanged)
-                std::printf(" (list %.0f B/file)", fig[j].listBytesPerFile);
+        std::printf("  %-26s %9s %9s %7s   %s\n", "job", "job", "floor", "ratio", "memory");
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            Figures& x = fig[static_cast<int>(r)];
+            x.job = median(x.jobUs);
+            x.floor = median(x.floorUs);
+            std::printf("  %-26s %9.2f %9.2f %7.2f   ru_maxrss %ld kB, RSS growth over the job %ld kB",
+                        rows[r].name, x.job, x.floor, x.job / x.floor, x.maxRss, x.peakGrowthKB);
+            if (!rows[r].undo) std::printf(" (list %.0f B/file)", x.listBytesPerFile);
             std::printf("\n");
         }
         std::fflush(stdout);
@@ -490,9 +626,11 @@ int main(int argc, char** argv) {
     if (all.size() > 1) {
         const int first = all.begin()->first, last = all.rbegin()->first;
         std::printf("\nCost per file at %d against %d files\n", last, first);
-        for (int j = 0; j < kJobs; ++j)
-            std::printf("  %-18s job %.2f  floor %.2f\n", kJobNames[j], all[last][j].job / all[first][j].job,
-                        all[last][j].floor / all[first][j].floor);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const int k = static_cast<int>(r);
+            std::printf("  %-26s job %.2f  floor %.2f\n", rows[r].name, all[last][k].job / all[first][k].job,
+                        all[last][k].floor / all[first][k].floor);
+        }
     }
     if (failed) {
         std::printf("\nverification FAILED (see above)\n");

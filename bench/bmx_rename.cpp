@@ -1,0 +1,101 @@
+// bmx_rename: what GO does, from the command line, so that a whole run can be timed as one
+// process beside mmv and perl rename. Every file of SRC goes into the conversion list in name
+// order (as "-->>" puts a listing there) and is renamed into DST as "Track" plus a running
+// number, extension kept.
+//
+//   bmx_rename [--log FILE] [--exists leave|kill|aside] [--change-id3] SRC DST
+//   bmx_rename [--log FILE] --undo
+#include "engine/modNyttNavnMotor.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Console : engine::UserInterface {
+    int messages = 0;
+    void showMessage(const std::string& text) override {
+        ++messages;
+        std::fprintf(stderr, "%s\n", text.c_str());
+    }
+    void setBusy(bool) override {}
+    void refreshSourceList() override {}
+    void setUndoEnabled(bool) override {}
+};
+
+int usage(const char* self) {
+    std::fprintf(stderr,
+                 "usage: %s [--log FILE] [--exists leave|kill|aside] [--change-id3] SRC DST\n"
+                 "       %s [--log FILE] --undo\n",
+                 self, self);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string log = (fs::temp_directory_path() / "bmx_rename-undo.dat").string();
+    std::string exists = "leave";
+    bool changeTags = false, undo = false;
+    std::vector<std::string> dirs;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--log" && i + 1 < argc) log = argv[++i];
+        else if (a == "--exists" && i + 1 < argc) exists = argv[++i];
+        else if (a == "--change-id3") changeTags = true;
+        else if (a == "--undo") undo = true;
+        else if (!a.empty() && a[0] != '-') dirs.push_back(a);
+        else return usage(argv[0]);
+    }
+    if (exists != "leave" && exists != "kill" && exists != "aside") return usage(argv[0]);
+    if (undo != dirs.empty()) return usage(argv[0]);
+
+    Console ui;
+    engine::RenameEngine eng(ui, log);
+    if (undo) {
+        eng.UndoLast();
+        return ui.messages == 0 ? 0 : 1;
+    }
+
+    engine::RenameOptions o;
+    o.chkUse[0] = 1;
+    o.txtText[0] = "Track";
+    o.chkUse[1] = 1;
+    o.optText[1] = false;
+    o.optNumbers[1] = true;
+    o.txtStart[1] = "1";
+    o.lblIncr[1] = "1";
+    o.optExistingLeave = exists == "leave";
+    o.optExistingKill = exists == "kill";
+    o.optExistingRename = exists == "aside";
+    if (changeTags) {
+        o.optID3Keep = false;
+        o.optID3Change = true;
+        o.chkID3ChangeArtist = 1;
+        o.txtID3NewArtist = "Various Artists";
+    }
+    o.dirDest = fs::absolute(dirs[1]).lexically_normal().string();
+
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dirs[0], ec))
+        if (e.is_regular_file(ec)) names.push_back(e.path().filename().string());
+    if (ec) {
+        std::fprintf(stderr, "%s: %s\n", dirs[0].c_str(), ec.message().c_str());
+        return 1;
+    }
+    std::sort(names.begin(), names.end());
+    const std::string stored = engine::StoredDirectory(fs::absolute(dirs[0]).lexically_normal().string());
+    engine::ConversionList list;
+    for (const auto& n : names)
+        if (list.add(n, stored) == engine::ConversionList::AddResult::Full) break;
+    eng.Go(o, list);
+    // Taken targets are reported by design in the "every target taken" jobs: not a failure.
+    return 0;
+}

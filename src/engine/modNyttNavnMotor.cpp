@@ -2,6 +2,7 @@
 
 #include "engine/NewName.h"
 #include "platform/CodePage.h"
+#include "platform/FileLock.h"
 #include "platform/Files.h"
 #include "platform/RecordFile.h"
 
@@ -24,10 +25,42 @@ std::string join(const std::string& storedDirectory, const std::string& name) {
     return storedDirectory + name;
 }
 
+// A second instance of the program holds the undo log: it is running GO or Undo.
+std::string lockRefusal(const Error& e) {
+    if (e.number == platform::ErrFileAlreadyOpen)
+        return "Another Brindlemoxel window is renaming or undoing files right now, with the same undo log. "
+               "Try again when it has finished.";
+    return "The undo log cannot be locked (" + e.description + ").";
+}
+
 std::string rightTrimmed(const std::string& s) {
     const auto end = s.find_last_not_of(' ');
     return end == std::string::npos ? std::string() : s.substr(0, end + 1);
 }
+
+// Attributes cleared so that a step may be retried; they go back onto the file unless the
+// retried step got through (keep).
+class ClearedAttributes {
+public:
+    ClearedAttributes() = default;
+    ~ClearedAttributes() {
+        if (known_) platform::setAttributes(path_, before_);
+    }
+    ClearedAttributes(const ClearedAttributes&) = delete;
+    ClearedAttributes& operator=(const ClearedAttributes&) = delete;
+
+    Error clear(const std::string& path) {
+        path_ = path;
+        known_ = !platform::getAttributes(path, before_);
+        return platform::setAttributes(path, platform::AttrNormal);
+    }
+    void keep() { known_ = false; }
+
+private:
+    std::string path_;
+    std::uint16_t before_ = 0;
+    bool known_ = false;
+};
 
 }  // namespace
 
@@ -64,7 +97,8 @@ struct RenameEngine::Run {
     enum class Outcome { GoOn, SkipFile };
 
     // The engine's error trap around one step: 53 and 55 skip the file; 75 clears the
-    // source's attributes and retries once; anything else goes on without the step.
+    // source's attributes and retries once; anything else goes on without the step. A retry
+    // that fails as well gives the file back the attributes it had.
     template <typename Step>
     Outcome trapped(const char* stepName, Step&& step) {
         Error e = step();
@@ -74,15 +108,18 @@ struct RenameEngine::Run {
         case platform::ErrFileAlreadyOpen:
             report(std::string("not renamed: ") + e.description);
             return Outcome::SkipFile;
-        case platform::ErrPathFileAccess:
-            if (Error cleared = platform::setAttributes(source(), platform::AttrNormal)) {
+        case platform::ErrPathFileAccess: {
+            ClearedAttributes cleared;
+            if (Error failed = cleared.clear(source())) {
                 report(std::string(stepName) + " failed, and the attributes could not be cleared: " +
-                       cleared.description);
+                       failed.description);
                 return Outcome::GoOn;
             }
             e = step();
-            if (e) report(std::string(stepName) + " failed: " + e.description);
+            if (!e) cleared.keep();
+            else report(std::string(stepName) + " failed: " + e.description);
             return Outcome::GoOn;
+        }
         default:
             report(std::string(stepName) + " failed: " + e.description);
             return Outcome::GoOn;
@@ -142,12 +179,25 @@ struct RenameEngine::Run {
         }
     }
 
-    Error attributeStep() {
-        std::uint16_t current = 0;
+    // The attributes before any step: the record keeps them, whatever a retry clears later.
+    Outcome readAttributes() {
         // The record is reused from file to file: a failed read must not leave the last one's.
         currentRecord.oldAttributes = kAttributesUnknown;
-        if (Error e = platform::getAttributes(source(), current)) return e;
-        currentRecord.oldAttributes = static_cast<std::int16_t>(current);
+        std::uint16_t current = 0;
+        const Error e = platform::getAttributes(source(), current);
+        if (!e) {
+            currentRecord.oldAttributes = static_cast<std::int16_t>(current);
+            return Outcome::GoOn;
+        }
+        if (e.number == platform::ErrFileNotFound || e.number == platform::ErrFileAlreadyOpen) {
+            report(std::string("not renamed: ") + e.description);
+            return Outcome::SkipFile;
+        }
+        report("its attributes could not be read, undo leaves them as they are: " + e.description);
+        return Outcome::GoOn;
+    }
+
+    Error attributeStep() {
         if (o.optAtribKeep) return {};
         newAttributes = 0;
         if (o.chkAtribArchive == 1) newAttributes += platform::AttrArchive;
@@ -205,6 +255,7 @@ struct RenameEngine::Run {
         if (target == source()) return;  // nothing to do, and nothing to delete
 
         // Each remedy is tried once: clearing the attributes, and making room at the target.
+        ClearedAttributes cleared;
         bool attributesCleared = false;
         bool roomMade = false;
         for (;;) {
@@ -213,7 +264,7 @@ struct RenameEngine::Run {
             if (!e) break;
             if (e.number == platform::ErrPathFileAccess && !attributesCleared) {
                 attributesCleared = true;
-                if (!platform::setAttributes(source(), platform::AttrNormal)) continue;
+                if (!cleared.clear(source())) continue;
             }
             if (e.number != platform::ErrFileExists) {
                 report("not renamed: " + e.description);
@@ -235,6 +286,7 @@ struct RenameEngine::Run {
             if (!makeRoom(target)) return;
         }
 
+        cleared.keep();
         currentRecord.newFileName = newFileNameLog;
         currentRecord.newDir = destinationLog;
         if (destinationOtherDevice) {
@@ -295,6 +347,7 @@ struct RenameEngine::Run {
         for (int i = 0; i < kPartCount; ++i)
             if (o.chkUse[i] == 1) appendPart(i);
         chooseExtension();
+        if (readAttributes() == Outcome::SkipFile) return;
         if (trapped("changing the attributes", [&] { return attributeStep(); }) == Outcome::SkipFile) return;
         if (o.optID3Change && tagStep() == Outcome::SkipFile) return;
         if (o.chkReplace == 1) newName = ReplaceAll(newName, o.txtReplaceSource, o.txtReplaceWith);
@@ -365,13 +418,6 @@ void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
         tagState_.titleNumber = 0;
     }
 
-    platform::RecordFile log;
-    if (Error e = log.open(undoLogPath_, kUndoRecordSize, true)) {
-        ui_.showMessage("The undo log " + undoLogPath_ + " cannot be written (" + e.description +
-                        "). Nothing was renamed.");
-        return;
-    }
-
     run.destination = StoredDirectory(o.dirDest);
     if (!platform::fileNameToLog(run.destination, run.destinationLog) ||
         run.destinationLog.size() > kNameFieldWidth) {
@@ -380,6 +426,25 @@ void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
                         "cannot hold). Nothing was renamed.");
         return;
     }
+    // Nothing to do: the last run's log stays, and with it its undo.
+    if (list.empty()) return;
+
+    // Every check that can refuse the run comes before the log is emptied: a refused GO
+    // must not cost the last run its undo.
+    platform::FileLock lock;
+    if (Error e = lock.acquire(undoLogPath_)) {
+        ui_.showMessage(lockRefusal(e) + " Nothing was renamed.");
+        return;
+    }
+    platform::RecordFile log;
+    Error opened = log.openForWriting(undoLogPath_, kUndoRecordSize);
+    if (!opened) opened = log.empty();
+    if (opened) {
+        ui_.showMessage("The undo log " + undoLogPath_ + " cannot be written (" + opened.description +
+                        "). Nothing was renamed.");
+        return;
+    }
+
     // One stat and one set entry per file, needed only where a taken target may go.
     if (!o.optExistingLeave) run.collectRunFiles();
 
@@ -415,9 +480,18 @@ void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
 }
 
 void RenameEngine::UndoLast() {
+    ui_.setBusy(true);
+    struct Idle {
+        UserInterface& ui;
+        ~Idle() { ui.setBusy(false); }
+    } idle{ui_};
+    platform::FileLock lock;
+    if (Error e = lock.acquire(undoLogPath_)) {
+        ui_.showMessage(lockRefusal(e) + " Nothing was undone.");
+        return;
+    }
     undoEnabled_ = false;
     ui_.setUndoEnabled(false);
-    ui_.setBusy(true);
 
     platform::RecordFile log;
     std::uint32_t count = 0;
@@ -445,7 +519,6 @@ void RenameEngine::UndoLast() {
     }
     log.close();
     ui_.refreshSourceList();
-    ui_.setBusy(false);
 }
 
 }  // namespace engine

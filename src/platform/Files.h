@@ -85,7 +85,7 @@ private:
 // Fault injection for tests: a hook that may fail any operation before it runs.
 enum class Operation {
     Rename, Remove, GetAttributes, SetAttributes, MakeDirectory, Length, Identity,
-    Open, Read, Write, Append, Truncate, Flush,
+    Open, Read, Write, Append, Truncate, Flush, Lock,
 };
 using FaultHook = std::function<Error(Operation, const std::string& path)>;
 void setFaultHook(FaultHook hook);  // an empty hook switches injection off

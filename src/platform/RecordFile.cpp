@@ -14,6 +14,15 @@ Error RecordFile::open(const std::string& path, std::size_t recordLength, bool e
     return e;
 }
 
+Error RecordFile::openForWriting(const std::string& path, std::size_t recordLength) {
+    close();
+    if (recordLength == 0) return makeError(ErrBadFileName, path);
+    recordLength_ = recordLength;
+    Error e = file_.open(path, File::Mode::ReadWrite);
+    if (e.number == ErrFileNotFound) return file_.open(path, File::Mode::CreateOrEmpty);
+    return e;
+}
+
 Error RecordFile::write(std::uint32_t number, const void* record) {
     if (number == 0) return makeError(ErrBadFileName, "record number 0");
     return file_.writeAt(static_cast<std::uint64_t>(number - 1) * recordLength_, record, recordLength_);

@@ -10,6 +10,10 @@ namespace platform {
 class RecordFile {
 public:
     Error open(const std::string& path, std::size_t recordLength, bool empty);  // creates when missing
+    // For writing only, created when missing, never emptied: a log that cannot be written is
+    // found out before anything of it is lost.
+    Error openForWriting(const std::string& path, std::size_t recordLength);
+    Error empty() { return file_.truncate(0); }
     void close() { file_.close(); }
     bool isOpen() const { return file_.isOpen(); }
     Error write(std::uint32_t number, const void* record);

@@ -40,15 +40,6 @@ TEST_F(EngineTest, EmptyNamesGiveOneMessagePerFileAndRenameNothing) {
     EXPECT_TRUE(ui.undoEnabled);
 }
 
-TEST_F(EngineTest, EmptyListStillStartsANewLog) {
-    logDir.write("undo.dat", std::string(1288, 'x'));
-    useText(0, "x");
-    go();
-    EXPECT_EQ(logSize(), 0u);
-    EXPECT_TRUE(ui.undoEnabled);
-    EXPECT_EQ(ui.refreshes, 1);
-}
-
 TEST_F(EngineTest, VanishedFileIsSkippedAndTheOthersRenamed) {
     addFiles({{"a.mp3", "A"}, {"b.mp3", "B"}, {"c.mp3", "C"}});
     list_("a.mp3");
@@ -282,6 +273,50 @@ TEST_F(EngineTest, AccessErrorThatPersistsIsReportedNotLooped) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].find("a.mp3: not renamed: Path/File access error"), std::string::npos)
         << ui.messages[0];
+}
+
+// The record keeps the attributes from before any step, and a file that stays where it was
+// gets back the attributes cleared for a retry.
+TEST_F(EngineTest, AttributesClearedForARetryComeBackWhenTheFileStays) {
+    addFiles({{"a.mp3", "A"}, {"c.mp3", "C"}});
+    const std::uint16_t hiddenReadOnly = platform::AttrHidden | platform::AttrReadOnly;
+    ASSERT_FALSE(platform::setAttributes(tmp.file("a.mp3"), hiddenReadOnly));
+    ASSERT_FALSE(platform::setAttributes(tmp.file("c.mp3"), hiddenReadOnly));
+    list_("a.mp3");
+    list_("c.mp3");
+    useOld(0);
+    useText(1, "2");
+    options.optAtribKeep = false;
+    options.optAtribChange = true;
+    options.chkAtribSystem = 1;
+    int attributeSets = 0;
+    platform::setFaultHook([&](Operation op, const std::string& path) {
+        // c: the attribute change fails once, then works after the clearing.
+        if (op == Operation::SetAttributes && path.find("c.mp3") != std::string::npos && attributeSets++ == 0)
+            return platform::makeError(platform::ErrPathFileAccess);
+        // a: every rename fails.
+        if (op == Operation::Rename && path.find("a.mp3") != std::string::npos)
+            return platform::makeError(platform::ErrPathFileAccess);
+        return platform::Error{};
+    });
+    go();
+    platform::setFaultHook(nullptr);
+    EXPECT_EQ(tmp.snapshot(), (Files{{"a.mp3", "A"}, {"c2.mp3", "C"}}));
+    EXPECT_EQ(attributes("a.mp3"), testsupport::readBack(platform::AttrSystem));
+    EXPECT_EQ(attributes("c2.mp3"), testsupport::readBack(platform::AttrSystem));
+    platform::RecordFile log;
+    ASSERT_FALSE(log.open(logDir.file("undo.dat"), engine::kUndoRecordSize, false));
+    for (std::uint32_t n : {1u, 2u}) {
+        engine::UndoRecord::Bytes bytes{};
+        ASSERT_FALSE(log.read(n, bytes.data()));
+        EXPECT_EQ(engine::UndoRecord::parse(bytes).oldAttributes, testsupport::readBack(hiddenReadOnly)) << n;
+    }
+    log.close();
+
+    engine.UndoLast();
+    EXPECT_EQ(tmp.snapshot(), (Files{{"a.mp3", "A"}, {"c.mp3", "C"}}));
+    EXPECT_EQ(attributes("a.mp3"), testsupport::readBack(hiddenReadOnly));
+    EXPECT_EQ(attributes("c.mp3"), testsupport::readBack(hiddenReadOnly));
 }
 
 TEST_F(EngineTest, StartValueAbove32767StopsBeforeAnything) {

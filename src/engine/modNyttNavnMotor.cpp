@@ -73,6 +73,7 @@ struct RenameEngine::Run {
     PerPart<std::int16_t> runningNumber{};
     std::string newName;
     std::string newExt;
+    bool newDot = true;  // a kept extension of a name without a dot gets none
     std::uint16_t newAttributes = 0;
     UndoRecord currentRecord;
 
@@ -87,12 +88,18 @@ struct RenameEngine::Run {
     // Per file.
     std::string fileName;
     std::string directory;
+    bool tagWritten = false;
 
     Run(RenameEngine& e, const RenameOptions& options, const ConversionList& l)
         : engine(e), o(options), list(l) {}
 
     std::string source() const { return join(directory, fileName); }
-    void report(const std::string& what) { problems.push_back(source() + ": " + what); }
+    // A file whose tag was written has changed even where it keeps its name: the user hears so.
+    void report(const std::string& what) {
+        const bool changed = tagWritten && what.rfind("not renamed: ", 0) == 0;
+        problems.push_back(source() + ": " + (changed ? "tag written, " : "") + what);
+    }
+    std::string newFileName() const { return newName + (newDot ? "." : "") + newExt; }
 
     enum class Outcome { GoOn, SkipFile };
 
@@ -163,20 +170,32 @@ struct RenameEngine::Run {
             newName += o.txtID3Separator;
         } else if (o.optOld[i]) {
             std::string base, ext;
-            if (id3::SplitOldName(fileName, base, ext)) newName += base;
+            id3::SplitOldName(fileName, base, ext);
+            newName += base;
         }
     }
 
     void chooseExtension() {
         std::string base, ext;
-        id3::SplitOldName(fileName, base, ext);  // a short name gives an empty extension
+        const bool hasDot = id3::SplitOldName(fileName, base, ext);
         currentRecord.oldExt = ext;
+        newDot = true;
         if (o.optExtOld) {
             newExt = ext;
+            newDot = hasDot;
         } else {
             newExt = o.txtNewExt;
             currentRecord.newExtension = newExt;
         }
+    }
+
+    std::uint16_t chosenAttributes() const {
+        std::uint16_t chosen = 0;
+        if (o.chkAtribArchive == 1) chosen += platform::AttrArchive;
+        if (o.chkAtribSystem == 1) chosen += platform::AttrSystem;
+        if (o.chkAtribHidden == 1) chosen += platform::AttrHidden;
+        if (o.chkAtribReadOnly == 1) chosen += platform::AttrReadOnly;
+        return chosen;
     }
 
     // The attributes before any step: the record keeps them, whatever a retry clears later.
@@ -199,11 +218,7 @@ struct RenameEngine::Run {
 
     Error attributeStep() {
         if (o.optAtribKeep) return {};
-        newAttributes = 0;
-        if (o.chkAtribArchive == 1) newAttributes += platform::AttrArchive;
-        if (o.chkAtribSystem == 1) newAttributes += platform::AttrSystem;
-        if (o.chkAtribHidden == 1) newAttributes += platform::AttrHidden;
-        if (o.chkAtribReadOnly == 1) newAttributes += platform::AttrReadOnly;
+        newAttributes = chosenAttributes();
         const Error e = platform::setAttributes(source(), newAttributes);
         currentRecord.newAttributeValue = static_cast<std::int16_t>(newAttributes);
         return e;
@@ -215,6 +230,12 @@ struct RenameEngine::Run {
         const auto outcome = id3::WriteTag(engine.tagState_, o.tagChanges(), fileName, directory,
                                            currentRecord.oldTag, currentRecord.newTag,
                                            [&](const Error& e) { return tagTrap(e, retries); });
+        tagWritten = outcome == id3::WriteOutcome::Done;
+        // Writing cleared the attributes; the ones chosen with "Change To" go back on.
+        if (o.optAtribChange && outcome != id3::WriteOutcome::SkipFile) {
+            if (Error e = platform::setAttributes(source(), chosenAttributes()))
+                report("the chosen attributes could not be set again after the tag: " + e.description);
+        }
         return outcome == id3::WriteOutcome::SkipFile ? Outcome::SkipFile : Outcome::GoOn;
     }
 
@@ -241,7 +262,7 @@ struct RenameEngine::Run {
     // Rename step with the "If File Exists" handling of a taken target.
     void MoveToNewName() {
         newName = CutName(newName, kNewNameLimit);
-        const std::string newFileName = newName + "." + newExt;
+        const std::string newFileName = this->newFileName();
         std::string newFileNameLog;
         if (!IsSafeFileName(newFileName)) {
             report("not renamed: the new name \"" + newFileName + "\" is not a valid file name");
@@ -299,7 +320,7 @@ struct RenameEngine::Run {
     bool makeRoom(const std::string& target) {
         if (o.optExistingKill) {
             if (Error e = platform::removeFile(target)) {
-                report("not renamed: the existing " + newName + "." + newExt + " could not be deleted: " +
+                report("not renamed: the existing " + newFileName() + " could not be deleted: " +
                        e.description);
                 return false;
             }
@@ -320,6 +341,7 @@ struct RenameEngine::Run {
     void RenameOneFile(const std::string& name, const std::string& dir) {
         fileName = name;
         directory = dir;
+        tagWritten = false;
         // The name parts and WriteTag read this file's tag one after the other: once is enough.
         id3::ShareTagReads(engine.tagState_, source());
 
@@ -353,6 +375,7 @@ struct RenameEngine::Run {
         if (o.chkReplace == 1) newName = ReplaceAll(newName, o.txtReplaceSource, o.txtReplaceWith);
         if (newName.empty()) {
             engine.ui_.showMessage("No filename created. Please select a part to include.");
+            if (tagWritten) report("not renamed: no new name was created");
             return;
         }
         MoveToNewName();
@@ -445,6 +468,13 @@ void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
         return;
     }
 
+    // Typed values are the same for every file: a character lost to the code page is told once.
+    bool tagsInNames = false;
+    for (int i = 0; i < kPartCount; ++i) tagsInNames = tagsInNames || (o.chkUse[i] == 1 && o.optID3[i]);
+    if (o.optID3Change || tagsInNames) {
+        for (const std::string& field : id3::LossyNewValues(o.tagChanges()))
+            run.problems.push_back("new ID3 " + field + ": characters a tag cannot hold are written as \"?\"");
+    }
     // One stat and one set entry per file, needed only where a taken target may go.
     if (!o.optExistingLeave) run.collectRunFiles();
 

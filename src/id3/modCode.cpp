@@ -5,6 +5,7 @@
 #include "platform/Files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace id3 {
@@ -22,9 +23,12 @@ constexpr FieldSpot kFields[] = {
     {63, 30, &ID3Tag::Album},  {93, 4, &ID3Tag::Year},  {97, 30, &ID3Tag::Comment},
 };
 constexpr std::size_t kTitleAt = 3;
+constexpr std::size_t kCommentAt = 97;
 constexpr std::size_t kGenreAt = 127;
 constexpr std::size_t kTextWidth = 30;
 constexpr std::size_t kYearWidth = 4;
+// ID3v1.1 keeps a track number in the comment's last byte, behind a NUL that ends the text.
+constexpr std::size_t kCommentWithTrack = 28;
 
 std::string fixedWidth(std::string text, std::size_t width) {
     text.resize(width, ' ');
@@ -83,6 +87,57 @@ void readFromFile(TagState::SharedRead& shared, const std::string& path, ID3Tag&
     tag.Genre = image[kGenreAt];
 }
 
+// The track of an ID3v1.1 tag, 0 for a plain ID3v1 tag or none at all.
+std::uint8_t trackOf(const TagImage& image) {
+    if (!startsWithHeader(image.data()) || image[kCommentAt + kCommentWithTrack] != 0) return 0;
+    return image[kCommentAt + kCommentWithTrack + 1];
+}
+
+// The comment as it goes back into the file. The track survives a comment short enough to
+// leave it room; a longer one was asked for and takes its bytes.
+std::string commentToWrite(std::string comment, std::uint8_t track) {
+    const std::string trackBytes{'\0', static_cast<char>(track)};
+    if (track != 0 && comment.size() == kTextWidth && comment.compare(kCommentWithTrack, 2, trackBytes) == 0)
+        comment.resize(kCommentWithTrack);  // the comment read, without its track
+    comment = trimSpaces(comment);
+    if (track == 0 || comment.size() > kCommentWithTrack) return fixedWidth(comment, kTextWidth);
+    return fixedWidth(comment, kCommentWithTrack) + trackBytes;
+}
+
+// The next title number as its text; the number moves on by one step.
+std::string takeTitleNumber(TagState& state, const TagChangeOptions& options) {
+    const std::int16_t number = state.titleNumber;
+    const double step = NumericValue(options.ldlID3NumStep);
+    const double next = number + (options.optID3NumAsc ? step : -step);
+    std::int16_t advanced = 0;
+    // Past the 16-bit range the number stays, so the next files repeat it.
+    if (ToInt16(next, advanced)) state.titleNumber = advanced;
+    return (number >= 0 ? " " : "") + std::to_string(number);
+}
+
+// ApplyTagChanges, with the title number of the shared file when file is given.
+void applyChanges(TagState& state, const TagChangeOptions& options, TagState::SharedRead* file) {
+    ID3Tag& tag = state.tag;
+    if (options.chkID3ChangeTitle == 1) {
+        if (options.optID3Text) {
+            tag.Title = typedValue(options.txtID3NewTitle, kTextWidth);
+        } else if (file != nullptr && file->titled) {
+            tag.Title = file->title;
+        } else {
+            tag.Title = takeTitleNumber(state, options);
+            if (file != nullptr) {
+                file->titled = true;
+                file->title = tag.Title;
+            }
+        }
+    }
+    if (options.chkID3ChangeArtist == 1) tag.Artist = typedValue(options.txtID3NewArtist, kTextWidth);
+    if (options.chkID3ChangeAlbum == 1) tag.Album = typedValue(options.txtID3NewAlbum, kTextWidth);
+    if (options.chkID3ChangeYear == 1) tag.Year = typedValue(options.txtID3NewYear, kYearWidth);
+    if (options.chkID3ChangeComment == 1) tag.Comment = typedValue(options.txtID3NewComment, kTextWidth);
+    if (options.chkID3ChangeGenre == 1) tag.Genre = GenreAtPosition(options.cboID3NewGenre);
+}
+
 platform::Error tagGone(const std::string& path) {
     return platform::makeError(platform::ErrFileNotFound,
                                "the tag written by the last run is no longer at the end of " + path);
@@ -91,12 +146,21 @@ platform::Error tagGone(const std::string& path) {
 }  // namespace
 
 bool SplitOldName(const std::string& fileName, std::string& oldBaseName, std::string& oldExt) {
-    oldBaseName.clear();
-    oldExt.clear();
-    if (fileName.size() < 4) return false;
-    oldBaseName = fileName.substr(0, fileName.size() - 4);
-    oldExt = fileName.substr(fileName.size() - 3);
+    std::size_t dot = fileName.size() >= 4 ? fileName.size() - 4 : 0;
+    if (fileName.size() < 4 || fileName[dot] != '.') dot = fileName.rfind('.');
+    if (dot == std::string::npos) {
+        oldBaseName = fileName;
+        oldExt.clear();
+        return false;
+    }
+    oldBaseName = fileName.substr(0, dot);
+    oldExt = fileName.substr(dot + 1);
     return true;
+}
+
+bool IsMp3Extension(const std::string& ext) {
+    return ext.size() == 3 && std::tolower(static_cast<unsigned char>(ext[0])) == 'm' &&
+           std::tolower(static_cast<unsigned char>(ext[1])) == 'p' && ext[2] == '3';
 }
 
 std::string FieldForName(const std::string& field) {
@@ -113,52 +177,50 @@ void ReadTag(TagState& state, const TagChangeOptions& options, const std::string
     tag.Album.clear();
     tag.Year.clear();
     tag.Comment.clear();
-    // Genre is left alone on purpose: an untagged file inherits the previous file's genre.
+    tag.Genre = kNoGenre;
 
+    const std::string path = directory + fileName;
     std::string oldBaseName, oldExt;
     SplitOldName(fileName, oldBaseName, oldExt);
-    if (oldExt == "mp3") readFromFile(state.sharedRead, directory + fileName, tag);
+    if (IsMp3Extension(oldExt)) readFromFile(state.sharedRead, path, tag);
 
     fillImage(tag, oldTag);
     oldTag[kGenreAt] = tag.Genre;
-    ApplyTagChanges(state, options);
+    const bool shared = !path.empty() && state.sharedRead.path == path;
+    applyChanges(state, options, shared ? &state.sharedRead : nullptr);
 }
 
 void ShareTagReads(TagState& state, const std::string& path) {
     state.sharedRead.path = path;
     state.sharedRead.held = false;
+    state.sharedRead.titled = false;
 }
 
-void ApplyTagChanges(TagState& state, const TagChangeOptions& options) {
-    ID3Tag& tag = state.tag;
-    if (options.chkID3ChangeTitle == 1) {
-        if (options.optID3Text) {
-            tag.Title = typedValue(options.txtID3NewTitle, kTextWidth);
-        } else {
-            const std::int16_t number = state.titleNumber;
-            tag.Title = (number >= 0 ? " " : "") + std::to_string(number);
-            const double step = NumericValue(options.ldlID3NumStep);
-            const double next = number + (options.optID3NumAsc ? step : -step);
-            std::int16_t advanced = 0;
-            // Past the 16-bit range the number stays, so the next files repeat it.
-            if (ToInt16(next, advanced)) state.titleNumber = advanced;
-        }
-    }
-    if (options.chkID3ChangeArtist == 1) tag.Artist = typedValue(options.txtID3NewArtist, kTextWidth);
-    if (options.chkID3ChangeAlbum == 1) tag.Album = typedValue(options.txtID3NewAlbum, kTextWidth);
-    if (options.chkID3ChangeYear == 1) tag.Year = typedValue(options.txtID3NewYear, kYearWidth);
-    if (options.chkID3ChangeComment == 1) tag.Comment = typedValue(options.txtID3NewComment, kTextWidth);
-    if (options.chkID3ChangeGenre == 1) tag.Genre = GenreAtPosition(options.cboID3NewGenre);
+void ApplyTagChanges(TagState& state, const TagChangeOptions& options) { applyChanges(state, options, nullptr); }
+
+std::vector<std::string> LossyNewValues(const TagChangeOptions& o) {
+    const auto lossy = [](const std::string& utf8) {
+        return platform::ansiToUtf8(platform::utf8ToAnsi(utf8)) != utf8;
+    };
+    std::vector<std::string> fields;
+    if (o.chkID3ChangeTitle == 1 && o.optID3Text && lossy(o.txtID3NewTitle)) fields.push_back("title");
+    if (o.chkID3ChangeArtist == 1 && lossy(o.txtID3NewArtist)) fields.push_back("artist");
+    if (o.chkID3ChangeAlbum == 1 && lossy(o.txtID3NewAlbum)) fields.push_back("album");
+    if (o.chkID3ChangeYear == 1 && lossy(o.txtID3NewYear)) fields.push_back("year");
+    if (o.chkID3ChangeComment == 1 && lossy(o.txtID3NewComment)) fields.push_back("comment");
+    return fields;
 }
 
 WriteOutcome WriteTag(TagState& state, const TagChangeOptions& options, const std::string& fileName,
                       const std::string& directory, TagImage& oldTag, TagImage& newTag,
                       const ErrorTrap& trap) {
     ReadTag(state, options, fileName, directory, oldTag);
-    ShareTagReads(state, {});  // the file is about to change
+    state.sharedRead.held = false;  // the file is about to change; its title number stays
     ID3Tag& tag = state.tag;
     // Only spaces are trimmed: NUL padding read from the file is written back as it was.
+    const std::string comment = commentToWrite(tag.Comment, trackOf(oldTag));
     for (const auto& spot : kFields) tag.*spot.field = fixedWidth(trimSpaces(tag.*spot.field), spot.width);
+    tag.Comment = comment;
     fillImage(tag, newTag);
 
     const bool inPlace = tag.Header == "TAG";
@@ -192,7 +254,7 @@ WriteOutcome WriteTag(TagState& state, const TagChangeOptions& options, const st
         return WriteOutcome::SkipFile;
     const Step opened = step([&] { return file.open(path, platform::File::Mode::ReadWrite); });
     if (opened == Step::Skip) return WriteOutcome::SkipFile;
-    if (opened == Step::GoOn) return WriteOutcome::Done;  // closed: no write can follow
+    if (opened == Step::GoOn) return WriteOutcome::NotWritten;  // closed: no write can follow
 
     Step written;
     if (inPlace) {
@@ -227,7 +289,8 @@ WriteOutcome WriteTag(TagState& state, const TagChangeOptions& options, const st
             return error;
         });
     }
-    return written == Step::Skip ? WriteOutcome::SkipFile : WriteOutcome::Done;
+    if (written == Step::Skip) return WriteOutcome::SkipFile;
+    return written == Step::Done ? WriteOutcome::Done : WriteOutcome::NotWritten;
 }
 
 platform::Error RestoreTag(const std::string& path, const TagImage& oldTag, const TagImage& newTag) {

@@ -9,18 +9,23 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace id3 {
 
-// Numeric reading of a text field or caption: the decimal number at its start, blanks, tabs
-// and line feeds anywhere skipped; empty or non-numeric text gives 0.
+// The number a caption or text box holds. Users type "1 000" and captions may carry blanks,
+// so whitespace never counts; anything that is not a number counts as 0, never as an error.
 double NumericValue(std::string_view text);
-// Round half to even into 16 bits; false when the value does not fit.
+// Halves go to the even neighbour, so "2.5" and "3.5" do not both round up; false when the
+// value does not fit 16 bits.
 bool ToInt16(double value, std::int16_t& out);
 
-// Old base name = all but the last four characters, old extension = the last three.
-// False (both empty) for a name shorter than four characters.
+// Base name and extension of a listed file name; false when it has no dot (then the whole
+// name is the base). "x.mp3" style names split before their last four characters, even where
+// the extension itself holds a dot; any other name at its last dot.
 bool SplitOldName(const std::string& fileName, std::string& oldBaseName, std::string& oldExt);
+// Whether an extension names an MP3 file: letter case does not count, as on Windows.
+bool IsMp3Extension(const std::string& ext);
 
 // The "Mp3 options" controls, under their control names. Texts are UTF-8 as typed.
 struct TagChangeOptions {
@@ -47,6 +52,8 @@ struct TagChangeOptions {
 // On-disk layout, offsets from the first tag byte.
 inline constexpr std::size_t kTagSize = 128;
 using TagImage = std::array<std::uint8_t, kTagSize>;
+// The genre byte of a file that has none: readers show no genre for it.
+inline constexpr std::uint8_t kNoGenre = 255;
 
 struct ID3Tag {
     std::string Header;
@@ -55,43 +62,54 @@ struct ID3Tag {
     std::string Album;
     std::string Year;
     std::string Comment;
-    std::uint8_t Genre = 0;  // never cleared by ReadTag: it carries over from file to file
+    std::uint8_t Genre = kNoGenre;
 };
 
 // What the tag operations keep for the life of the engine.
 struct TagState {
     ID3Tag tag;
     std::int16_t titleNumber = 0;
-    // The last 128 bytes of one file, read once for all the reads of its tag while the engine
-    // works on it (a name part, then WriteTag): nothing writes them in between.
+    // The file the engine works on. All reads of its tag (name parts, then WriteTag) share one
+    // read of its last 128 bytes, since nothing writes them in between, and one title number,
+    // since a file is one track however many parts look at its tag.
     struct SharedRead {
-        std::string path;  // empty: every read goes to the file
+        std::string path;  // empty: every read goes to the file and numbers a title of its own
         bool held = false;
         TagImage image{};
+        bool titled = false;
+        std::string title;
     } sharedRead;
 };
 
 // From now on the tag reads of path (directory + file name) share one read of the file, until
-// WriteTag writes it or the next call; an empty path lets every read go to the file again.
+// WriteTag writes it, and one title number, until the next call; an empty path lets every
+// read go to the file again.
 void ShareTagReads(TagState& state, const std::string& path);
 
 // A tag field as it goes into a file name: up to its first NUL, spaces trimmed, as UTF-8.
 std::string FieldForName(const std::string& field);
 
 // Reads the tag of directory + fileName (directory ends with the separator) into state.tag,
-// stores the old tag image, then applies the chosen changes. Never fails.
+// stores the old tag image, then applies the chosen changes. Never fails. Without a tag the
+// record starts empty with kNoGenre: nothing of the file read before may reach this one.
 void ReadTag(TagState& state, const TagChangeOptions& options, const std::string& fileName,
              const std::string& directory, TagImage& oldTag);
+// Every call numbers a title of its own (ReadTag keeps one number per shared file).
 void ApplyTagChanges(TagState& state, const TagChangeOptions& options);
+// The fields ("title", "artist", ...) whose new value, as typed, has characters the tag's code
+// page cannot hold: they are written as '?', which the user should hear of.
+std::vector<std::string> LossyNewValues(const TagChangeOptions& options);
 
 // The caller's error trap decides what a failed step of WriteTag does next.
 enum class TrapAction { Retry, GoOn, SkipFile };
 using ErrorTrap = std::function<TrapAction(const platform::Error&)>;
 
-enum class WriteOutcome { Done, SkipFile };
+// Done: the tag is in the file. NotWritten: the trap went on without it, the file as before.
+enum class WriteOutcome { Done, SkipFile, NotWritten };
 
 // ReadTag, normalise, clear attributes, write in place or append. newTag receives the
-// normalised header and text fields (its genre byte is left as it was).
+// normalised header and text fields (its genre byte is left as it was). The track number of
+// an ID3v1.1 tag stays as long as the comment leaves room for it.
 WriteOutcome WriteTag(TagState& state, const TagChangeOptions& options, const std::string& fileName,
                       const std::string& directory, TagImage& oldTag, TagImage& newTag,
                       const ErrorTrap& trap);

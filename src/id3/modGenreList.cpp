@@ -5,7 +5,11 @@
 namespace id3 {
 namespace {
 
-// This program's own numbering: there is no entry between Swing (83) and Bebob (84).
+// In list order. Players know these by their standard ID3v1 numbers, which run with the
+// list up to Swing (83); this list leaves out Fast Fusion (84), so from Bebob on the number
+// is the list position plus one.
+constexpr std::uint8_t kFirstAfterGap = 84;
+
 constexpr std::array<const char*, kGenreCount> kNames = {
     "Blues", "ClassicRock", "Country", "Dance", "Disco", "Funk", "Grunge", "Hip-Hop", "Jazz",
     "Metal", "NewAge", "Oldies", "Other", "Pop", "R&B", "Rap", "Raggae", "Rock", "Techno",
@@ -33,7 +37,7 @@ std::vector<std::uint8_t> gNumbers;
 void LoadGenreNames() {
     gNames.assign(kNames.begin(), kNames.end());
     gNumberTexts.clear();
-    for (int i = 0; i < kGenreCount; ++i) gNumberTexts.push_back(std::to_string(i));
+    for (int i = 0; i < kGenreCount; ++i) gNumberTexts.push_back(std::to_string(i < kFirstAfterGap ? i : i + 1));
 }
 
 const std::vector<std::string>& GenreNames() {

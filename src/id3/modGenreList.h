@@ -1,5 +1,5 @@
 #pragma once
-// The 115 genres offered by name; a list position is the genre byte written.
+// The genres offered by name, each written as the number other taggers and players read.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,7 +14,7 @@ const std::vector<std::string>& GenreNames();
 const std::vector<std::uint8_t>& GenreNumbers();
 // The names in list order, for the genre drop-down list (position 0 selected after filling).
 std::vector<std::string> FillGenreList();
-// Genre byte of a list position (0 to 114).
+// Genre byte of a list position (0 to 114); 0 for a position outside the list.
 std::uint8_t GenreAtPosition(int position);
 
 }  // namespace id3

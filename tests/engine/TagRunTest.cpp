@@ -59,10 +59,12 @@ TEST_F(TagRun, TagFieldsEndAtTheirFirstNulAndAreDecoded) {
                                      {"b.mp3", kAudio + tag("x", "AC/DC", 5)}}));
 }
 
+// An untagged file after a tagged one shows no genre (255), not the one read before.
 TEST_F(TagRun, GenrePartIsTheDecimalByte) {
-    addFiles({{"a.mp3", kAudio + tag("t", "a", 17)}, {"b.mp3", kAudio + tag("t", "a", 255)}});
+    addFiles({{"a.mp3", kAudio + tag("t", "a", 17)}, {"b.mp3", kAudio}, {"c.mp3", kAudio + tag("t", "a", 200)}});
     list_("a.mp3");
     list_("b.mp3");
+    list_("c.mp3");
     options.chkUse[0] = 1;
     options.optText[0] = false;
     options.optID3[0] = true;
@@ -70,7 +72,24 @@ TEST_F(TagRun, GenrePartIsTheDecimalByte) {
     options.optID3Genre[0] = true;
     options.txtID3Separator = "_";
     go();
-    EXPECT_EQ(tmp.snapshot(), (Files{{"17_.mp3", kAudio + tag("t", "a", 17)}, {"255_.mp3", kAudio + tag("t", "a", 255)}}));
+    EXPECT_EQ(tmp.snapshot(), (Files{{"17_.mp3", kAudio + tag("t", "a", 17)},
+                                     {"255_.mp3", kAudio},
+                                     {"200_.mp3", kAudio + tag("t", "a", 200)}}));
+}
+
+// Upper-case ".MP3" is an MP3 file: its tag feeds the name and is rewritten where it is.
+TEST_F(TagRun, UpperCaseExtensionIsReadAndWrittenInPlace) {
+    addFiles({{"Song.MP3", kAudio + tag("Song title", "Old artist", 17)}});
+    list_("Song.MP3");
+    options.chkUse[0] = 1;
+    options.optText[0] = false;
+    options.optID3[0] = true;  // the title
+    changeTags();
+    options.chkID3ChangeArtist = 1;
+    options.txtID3NewArtist = "New artist";
+    go();
+    EXPECT_EQ(tmp.snapshot(), (Files{{"Song title.MP3", kAudio + tag("Song title", "New artist", 17)}}));
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(TagRun, ChangedTagInPlaceAndAppendedAreUndoneByteForByte) {
@@ -90,9 +109,9 @@ TEST_F(TagRun, ChangedTagInPlaceAndAppendedAreUndoneByteForByte) {
     const std::string& plain = after.at("n 2.mp3");
     EXPECT_EQ(tagged.size(), kAudio.size() + 128);
     EXPECT_EQ(tagged, kAudio + tag("Old title", "New artist", 17));
-    // The untagged file gets its tag appended; its genre carries over from the file before.
+    // The untagged file gets its tag appended, with no genre: nothing of the file before.
     EXPECT_EQ(plain, kAudio + "TAG" + field("", 30) + field("New artist", 30) + field("", 30) + field("", 4) +
-                         field("", 30) + std::string(1, '\x11'));
+                         field("", 30) + "\xFF");
 
     engine.UndoLast();
     EXPECT_EQ(tmp.snapshot(), before);
@@ -129,27 +148,34 @@ TEST_F(TagRun, UndoOfWrittenTagsBringsBackReadOnlyAndHiddenFiles) {
     EXPECT_EQ(withoutArchive("plain.mp3"), platform::AttrReadOnly | platform::AttrSystem);
 }
 
-// One name part with a tag field and tag writing on read the tag twice per file, and each
-// read takes a title number.
-TEST_F(TagRun, TitleNumbersAdvanceOncePerRead) {
-    addFiles({{"a.mp3", kAudio + tag("x", "y", 1)}, {"b.mp3", kAudio + tag("x", "y", 1)}});
-    list_("a.mp3");
-    list_("b.mp3");
-    options.chkUse[0] = 1;
-    options.optText[0] = false;
-    options.optID3[0] = true;  // the title
+// Two title parts and the tag write read each file's tag three times; the file takes one
+// number, the next file the next one.
+TEST_F(TagRun, TitleNumbersAdvanceOncePerFile) {
+    addFiles({{"a.mp3", kAudio + tag("x", "y", 1)}, {"b.mp3", kAudio + tag("x", "y", 1)}, {"c.mp3", kAudio}});
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) list_(name);
+    for (const int part : {0, 2}) {
+        options.chkUse[part] = 1;
+        options.optText[part] = false;
+        options.optID3[part] = true;  // the title
+    }
+    useText(1, "_");
     changeTags();
     options.chkID3ChangeTitle = 1;
     options.optID3Text = false;
     options.optID3Num = true;
-    options.txtID3NumStart = "1";
+    options.txtID3NumStart = "5";
+    options.ldlID3NumStep = "2";
     go();
-    EXPECT_EQ(tmp.snapshot(), (Files{{"1.mp3", kAudio + tag("2", "y", 1)}, {"3.mp3", kAudio + tag("4", "y", 1)}}));
+    EXPECT_EQ(tmp.snapshot(), (Files{{"5_5.mp3", kAudio + tag("5", "y", 1)},
+                                     {"7_7.mp3", kAudio + tag("7", "y", 1)},
+                                     {"9_9.mp3", kAudio + "TAG" + field("9", 30) + field("", 94) + "\xFF"}}));
 }
 
-TEST_F(TagRun, WritingATagLeavesTheFileWithNormalAttributes) {
+// Writing cleared the attributes: "Change To" sets the chosen ones again, "Keep" leaves
+// the file normal.
+TEST_F(TagRun, AttributesAfterTheTagIsWritten) {
     for (bool change : {false, true}) {
-        SCOPED_TRACE(change ? "change to read-only" : "keep");
+        SCOPED_TRACE(change ? "change to read-only and hidden" : "keep");
         testsupport::TempDir dir;
         options.dirDest = dir.path().string();
         dir.write("a.mp3", kAudio);
@@ -160,12 +186,52 @@ TEST_F(TagRun, WritingATagLeavesTheFileWithNormalAttributes) {
         options.optAtribKeep = !change;
         options.optAtribChange = change;
         options.chkAtribReadOnly = 1;
+        options.chkAtribHidden = 1;
         go();
         std::uint16_t a = 0xffff;
         ASSERT_FALSE(platform::getAttributes(dir.file("b.mp3"), a));
-        EXPECT_EQ(a, testsupport::kArchivedByWrite);
+        EXPECT_EQ(a, change ? testsupport::readBack(platform::AttrReadOnly | platform::AttrHidden)
+                            : testsupport::kArchivedByWrite);
+        EXPECT_TRUE(ui.messages.empty());
         EXPECT_EQ(std::filesystem::file_size(dir.file("b.mp3")), kAudio.size() + 128);
     }
+}
+
+// The report names the files that changed although they kept their name, and a typed value
+// that lost characters to the code page, once for the run.
+TEST_F(TagRun, ReportTellsOfTagsWrittenToFilesNotRenamed) {
+    addFiles({{"a.mp3", kAudio}, {"c.mp3", kAudio + tag("t", "x", 3)}, {"n 1.mp3", "taken"}});
+    list_("a.mp3");
+    list_("c.mp3");
+    useText(0, "n");
+    useNumbers(1, "1");
+    changeTags();
+    options.chkID3ChangeArtist = 1;
+    options.txtID3NewArtist = "Bj\xc3\xb6rk \xe6\x97\xa5";  // the last one is not in Windows-1252
+    go();
+    const std::string written = "TAG" + field("", 30) + field("Bj\xf6rk ?", 30) + field("", 64) + "\xFF";
+    EXPECT_EQ(tmp.snapshot(), (Files{{"a.mp3", kAudio + written},
+                                     {"n 2.mp3", kAudio + tag("t", "Bj\xf6rk ?", 3)},
+                                     {"n 1.mp3", "taken"}}));
+    EXPECT_EQ(ui.messages, (std::vector<std::string>{
+                               "Some files were not handled as asked:\n\n"
+                               "new ID3 artist: characters a tag cannot hold are written as \"?\"\n" +
+                               tmp.file("a.mp3") + ": tag written, not renamed: n 1.mp3 already exists"}));
+}
+
+TEST_F(TagRun, EmptyNameAfterATagWriteIsReported) {
+    addFiles({{"a.mp3", kAudio}});
+    list_("a.mp3");
+    useText(0, "x");
+    options.chkReplace = 1;
+    options.txtReplaceSource = "x";
+    changeTags();
+    go();
+    EXPECT_EQ(tmp.snapshot(), (Files{{"a.mp3", kAudio + "TAG" + field("", 124) + "\xFF"}}));
+    EXPECT_EQ(ui.messages, (std::vector<std::string>{
+                               "No filename created. Please select a part to include.",
+                               "Some files were not handled as asked:\n\n" + tmp.file("a.mp3") +
+                                   ": tag written, not renamed: no new name was created"}));
 }
 
 // A checked box changes what name parts see even while tags are kept.

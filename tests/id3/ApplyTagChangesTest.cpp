@@ -96,8 +96,8 @@ TEST_P(GenreChoiceTest, PositionIsTheByte) {
 
 INSTANTIATE_TEST_SUITE_P(Positions, GenreChoiceTest,
                          testing::Values(GenreCase{"Blues", 0, 0}, GenreCase{"Rock", 17, 17},
-                                         GenreCase{"Swing", 83, 83}, GenreCase{"Bebob", 84, 84},
-                                         GenreCase{"Folklore", 114, 114}),
+                                         GenreCase{"Swing", 83, 83}, GenreCase{"Bebob", 84, 85},
+                                         GenreCase{"Folklore", 114, 115}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct NumberingCase {

@@ -1,12 +1,9 @@
 // Tags written here, read back by a reader nobody here wrote (mutagen).
+#include "Mutagen.h"
 #include "TagFixture.h"
 #include "id3/modCode.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <initializer_list>
-#include <fstream>
 
 namespace {
 
@@ -26,7 +23,7 @@ from mutagen.mp3 import MP3
 f = MP3(sys.argv[1])
 t = f.tags
 out = []
-for k in ("TIT2", "TPE1", "TALB", "TDRC"):
+for k in ("TIT2", "TPE1", "TALB", "TDRC", "TRCK"):
     out.append(k + "=" + (str(t[k].text[0]) if t is not None and k in t else "-"))
 c = t.getall("COMM") if t is not None else []
 out.append("COMM=" + (c[0].text[0] if c else "-"))
@@ -35,21 +32,10 @@ out.append("audio=%d/%d" % (f.info.sample_rate, f.info.bitrate))
 open(sys.argv[2], "w", encoding="utf-8").write("\n".join(out) + "\n")
 )";
 
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
-
-// The first interpreter that has mutagen; empty when there is none (as under Wine).
-std::string pythonWithMutagen(const TempDir& dir) {
-    for (const char* candidate : {"python3", "/usr/bin/python3"}) {
-        const std::string probe = std::string(candidate) + " -c \"import mutagen.mp3\" > " +
-                                  quoted(dir.file("probe.txt")) + " 2>&1";
-        if (std::system(probe.c_str()) == 0) return candidate;
-    }
-    return {};
-}
-
 struct ReaderCase {
     const char* name;
     friend void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
+    std::string fileName;
     std::string before;  // after the audio frames
     id3::TagChangeOptions options;
     std::string seen;
@@ -79,39 +65,77 @@ id3::TagChangeOptions titleOnly() {
     return o;
 }
 
+id3::TagChangeOptions genreAt(int position) {
+    id3::TagChangeOptions o;
+    o.chkID3ChangeGenre = 1;
+    o.cboID3NewGenre = position;
+    return o;
+}
+
+id3::TagChangeOptions comment(const std::string& text) {
+    id3::TagChangeOptions o;
+    o.chkID3ChangeComment = 1;
+    o.txtID3NewComment = text;
+    return o;
+}
+
+const std::string kOverkill = tagBytes("Old", "Motorhead", "Overkill", "1979", "Vinyl", 9, '\0');
+// ID3v1.1: track 7 behind the comment's NUL.
+const std::string kTrack7 =
+    tagBytes("Stay Clean", "Motorhead", "Overkill", "1979", pad("Vinyl", 28, '\0') + std::string("\0\x07", 2), 9, '\0');
+
 class IndependentReaderTest : public testing::TestWithParam<ReaderCase> {};
 
 TEST_P(IndependentReaderTest, MutagenReadsWhatWasWritten) {
-    // Under Wine there is no Python, and every program started costs seconds.
-    if (platform::kSeparator == '\\') GTEST_SKIP() << "the independent reader runs in the POSIX build";
+    const ReaderCase& c = GetParam();
     TempDir dir;
     const std::string python = pythonWithMutagen(dir);
-    if (python.empty()) GTEST_SKIP() << "python3 with mutagen is not installed";
+    if (python.empty()) GTEST_SKIP() << "python3 with mutagen is not here (the POSIX build runs it)";
 
-    dir.write("song.mp3", mpegFrames(6) + GetParam().before);
-    dir.write("read.py", kScript);
+    dir.write(c.fileName, mpegFrames(6) + c.before);
     id3::TagState state;
     id3::TagImage oldTag{}, newTag{};
     ScriptedTrap trap;
-    ASSERT_EQ(id3::WriteTag(state, GetParam().options, "song.mp3", dir.stored(), oldTag, newTag, trap.callback()),
+    ASSERT_EQ(id3::WriteTag(state, c.options, c.fileName, dir.stored(), oldTag, newTag, trap.callback()),
               id3::WriteOutcome::Done);
-    ASSERT_EQ(dir.read("song.mp3").size(), 6u * 417u + 128u);
+    ASSERT_EQ(dir.read(c.fileName).size(), 6u * 417u + 128u);  // one tag, never a second one
 
-    const std::string command = python + " " + quoted(dir.file("read.py")) + " " + quoted(dir.file("song.mp3")) +
-                                " " + quoted(dir.file("seen.txt")) + " > " + quoted(dir.file("errors.txt")) + " 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << dir.read("errors.txt");
-    EXPECT_EQ(dir.read("seen.txt"), GetParam().seen);
+    ASSERT_TRUE(runPython(python, dir, kScript, {dir.file(c.fileName), dir.file("seen.txt")}))
+        << dir.read("errors.txt");
+    EXPECT_EQ(dir.read("seen.txt"), c.seen);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Tags, IndependentReaderTest,
-    testing::Values(ReaderCase{"Appended", "", allFields(),
-                               "TIT2=Mot\xC3\xB6rhead Live\nTPE1=Lemmy & Co\nTALB=No Sleep\nTDRC=1981\n"
-                               "COMM=Ripped\nTCON=Rock\naudio=44100/128000\n"},
-                    ReaderCase{"InPlace", tagBytes("Old", "Motorhead", "Overkill", "1979", "Vinyl", 9, '\0'),
-                               titleOnly(),
-                               "TIT2=Ace of Spades\nTPE1=Motorhead\nTALB=Overkill\nTDRC=1979\n"
-                               "COMM=Vinyl\nTCON=Metal\naudio=44100/128000\n"}),
+    testing::Values(
+        ReaderCase{"Appended", "song.mp3", "", allFields(),
+                   "TIT2=Mot\xC3\xB6rhead Live\nTPE1=Lemmy & Co\nTALB=No Sleep\nTDRC=1981\nTRCK=-\n"
+                   "COMM=Ripped\nTCON=Rock\naudio=44100/128000\n"},
+        ReaderCase{"InPlace", "song.mp3", kOverkill, titleOnly(),
+                   "TIT2=Ace of Spades\nTPE1=Motorhead\nTALB=Overkill\nTDRC=1979\nTRCK=-\n"
+                   "COMM=Vinyl\nTCON=Metal\naudio=44100/128000\n"},
+        ReaderCase{"UpperCaseExtensionInPlace", "Song.MP3", kOverkill, titleOnly(),
+                   "TIT2=Ace of Spades\nTPE1=Motorhead\nTALB=Overkill\nTDRC=1979\nTRCK=-\n"
+                   "COMM=Vinyl\nTCON=Metal\naudio=44100/128000\n"},
+        ReaderCase{"UntaggedHasNoGenre", "song.mp3", "", titleOnly(),
+                   "TIT2=Ace of Spades\nTPE1=-\nTALB=-\nTDRC=-\nTRCK=-\nCOMM=-\nTCON=-\naudio=44100/128000\n"},
+        ReaderCase{"LastBeforeTheGap", "song.mp3", kOverkill, genreAt(83),
+                   "TIT2=Old\nTPE1=Motorhead\nTALB=Overkill\nTDRC=1979\nTRCK=-\n"
+                   "COMM=Vinyl\nTCON=Swing\naudio=44100/128000\n"},
+        ReaderCase{"FirstAfterTheGap", "song.mp3", kOverkill, genreAt(84),
+                   "TIT2=Old\nTPE1=Motorhead\nTALB=Overkill\nTDRC=1979\nTRCK=-\n"
+                   "COMM=Vinyl\nTCON=Bebop\naudio=44100/128000\n"},
+        ReaderCase{"LastGenre", "song.mp3", "", genreAt(114),
+                   "TIT2=-\nTPE1=-\nTALB=-\nTDRC=-\nTRCK=-\nCOMM=-\nTCON=Folklore\naudio=44100/128000\n"},
+        ReaderCase{"TrackKeptUnderOtherChanges", "song.mp3", kTrack7, genreAt(17),
+                   "TIT2=Stay Clean\nTPE1=Motorhead\nTALB=Overkill\nTDRC=1979\nTRCK=7\n"
+                   "COMM=Vinyl\nTCON=Rock\naudio=44100/128000\n"},
+        ReaderCase{"TrackKeptUnderANewComment", "song.mp3", kTrack7, comment("Remastered 2005"),
+                   "TIT2=Stay Clean\nTPE1=Motorhead\nTALB=Overkill\nTDRC=1979\nTRCK=7\n"
+                   "COMM=Remastered 2005\nTCON=Metal\naudio=44100/128000\n"},
+        ReaderCase{"LongCommentTakesTheTrack", "song.mp3", kTrack7, comment("Remastered from tapes in 2005"),
+                   "TIT2=Stay Clean\nTPE1=Motorhead\nTALB=Overkill\nTDRC=1979\nTRCK=-\n"
+                   "COMM=Remastered from tapes in 2005\nTCON=Metal\naudio=44100/128000\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

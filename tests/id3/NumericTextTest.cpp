@@ -75,7 +75,7 @@ struct SplitCase {
 
 class SplitOldNameTest : public testing::TestWithParam<SplitCase> {};
 
-TEST_P(SplitOldNameTest, CutsFourCharactersOff) {
+TEST_P(SplitOldNameTest, BaseAndExtension) {
     std::string base = "stale", ext = "old";
     EXPECT_EQ(id3::SplitOldName(GetParam().fileName, base, ext), GetParam().ok);
     EXPECT_EQ(base, GetParam().base);
@@ -85,13 +85,27 @@ TEST_P(SplitOldNameTest, CutsFourCharactersOff) {
 INSTANTIATE_TEST_SUITE_P(
     Names, SplitOldNameTest,
     testing::Values(SplitCase{"Usual", "Song.mp3", true, "Song", "mp3"},
-                    SplitCase{"NoDotLooked", "abcdefgh", true, "abcd", "fgh"},
-                    SplitCase{"LongExtension", "track.flac", true, "track.", "lac"},
+                    SplitCase{"UpperCase", "Song.MP3", true, "Song", "MP3"},
+                    SplitCase{"NoDot", "abcdefgh", false, "abcdefgh", ""},
+                    SplitCase{"LongExtension", "track.flac", true, "track", "flac"},
+                    SplitCase{"ShortExtension", "notes.c", true, "notes", "c"},
+                    SplitCase{"LastDotCounts", "a.b.flac", true, "a.b", "flac"},
+                    // The dot four from the end wins over a later one.
+                    SplitCase{"FourthLastDotWins", "ab.c.d", true, "ab", "c.d"},
+                    SplitCase{"EndsInDot", "song.", true, "song", ""},
                     SplitCase{"ExactlyFour", ".mp3", true, "", "mp3"},
-                    SplitCase{"ThreeIsTooShort", "mp3", false, "", ""}, SplitCase{"Empty", "", false, "", ""},
+                    SplitCase{"ShortWithDot", "a.b", true, "a", "b"},
+                    SplitCase{"ShortWithoutDot", "mp3", false, "mp3", ""},
+                    SplitCase{"Empty", "", false, "", ""},
                     // Characters are bytes of the name: a two-byte letter counts twice.
-                    SplitCase{"Utf8Bytes", "Mot\xC3\xB6.mp3", true, "Mot\xC3\xB6", "mp3"}),
+                    SplitCase{"Utf8Bytes", "Mot\xC3\xB6.mp3", true, "Mot\xC3\xB6", "mp3"},
+                    SplitCase{"Utf8BeforeLongExtension", "\xC3\xA9t\xC3\xA9.flac", true, "\xC3\xA9t\xC3\xA9", "flac"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IsMp3Extension, LetterCaseDoesNotCount) {
+    for (const char* ext : {"mp3", "MP3", "Mp3", "mP3"}) EXPECT_TRUE(id3::IsMp3Extension(ext)) << ext;
+    for (const char* ext : {"", "mp", "mp4", "mp33", "flac", "m3p"}) EXPECT_FALSE(id3::IsMp3Extension(ext)) << ext;
+}
 
 struct FieldCase {
     const char* name;

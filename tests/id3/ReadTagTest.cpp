@@ -23,7 +23,8 @@ struct ReadCase {
     std::string oldTag;  // the image kept for undo, all 128 bytes
 };
 
-const std::string kBlankImage = std::string(127, ' ') + "\x2A";  // genre 42 left from before
+// Nothing of the file read before (genre 42) is left: no tag means no genre (255).
+const std::string kBlankImage = std::string(127, ' ') + "\xFF";
 
 class ReadTagTest : public testing::TestWithParam<ReadCase> {};
 
@@ -53,14 +54,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "Comment" + std::string(23, ' '), 17, kRockTag},
         ReadCase{"TagIsTheWholeFile", "b.mp3", kRockTag, "TAG", "Title" + std::string(25, ' '),
                  "Comment" + std::string(23, ' '), 17, kRockTag},
-        ReadCase{"OneByteTooShort", "c.mp3", kRockTag.substr(0, 127), "", "", "", 42, kBlankImage},
+        ReadCase{"OneByteTooShort", "c.mp3", kRockTag.substr(0, 127), "", "", "", 255, kBlankImage},
         // What stands where a header would be is kept in the image.
-        ReadCase{"NoTag", "d.mp3", audio("d", 200) + "ID3" + std::string(125, 'x'), "ID3", "", "", 42,
-                 "ID3" + std::string(124, ' ') + "\x2A"},
-        ReadCase{"UpperCaseExtension", "Song.MP3", audio("s") + kRockTag, "", "", "", 42, kBlankImage},
-        ReadCase{"OtherExtension", "e.mp4", audio("e") + kRockTag, "", "", "", 42, kBlankImage},
-        ReadCase{"NameTooShort", "mp3", audio("f") + kRockTag, "", "", "", 42, kBlankImage},
-        ReadCase{"MissingFile", "gone.mp3", "", "", "", "", 42, kBlankImage},
+        ReadCase{"NoTag", "d.mp3", audio("d", 200) + "ID3" + std::string(125, 'x'), "ID3", "", "", 255,
+                 "ID3" + std::string(124, ' ') + "\xFF"},
+        ReadCase{"UpperCaseExtension", "Song.MP3", audio("s") + kRockTag, "TAG", "Title" + std::string(25, ' '),
+                 "Comment" + std::string(23, ' '), 17, kRockTag},
+        ReadCase{"MixedCaseExtension", "Song.mP3", audio("s") + kRockTag, "TAG", "Title" + std::string(25, ' '),
+                 "Comment" + std::string(23, ' '), 17, kRockTag},
+        ReadCase{"OtherExtension", "e.mp4", audio("e") + kRockTag, "", "", "", 255, kBlankImage},
+        ReadCase{"LongExtensionEndingInMp3", "e.xmp3", audio("e") + kRockTag, "", "", "", 255, kBlankImage},
+        ReadCase{"NoDot", "mp3", audio("f") + kRockTag, "", "", "", 255, kBlankImage},
+        ReadCase{"MissingFile", "gone.mp3", "", "", "", "", 255, kBlankImage},
         ReadCase{"NulPadding", "n.mp3", audio("n") + kNulTag, "TAG", std::string("Nul title") + std::string(21, '\0'),
                  std::string("Nul comment") + std::string(19, '\0'), 8, kNulTag},
         ReadCase{"HighGenre", "h.mp3", audio("h") + tagBytes("T", "A", "B", "2002", "C", 255), "TAG",
@@ -83,20 +88,27 @@ TEST(ReadTag, OldImageIsTakenBeforeTheChanges) {
     EXPECT_EQ(imageText(oldTag), kRockTag);
     EXPECT_EQ(state.tag.Artist, "Someone Else");
     EXPECT_EQ(state.tag.Album, "Album" + std::string(25, ' '));
-    EXPECT_EQ(state.tag.Genre, 84);
+    EXPECT_EQ(state.tag.Genre, 85);  // Bebob
 }
 
-TEST(ReadTag, GenreCarriesOverToAnUntaggedFile) {
+// Untagged files read after a tagged one, each way of having no tag.
+TEST(ReadTag, NothingOfThePreviousFileReachesAnUntaggedOne) {
     TempDir dir;
     dir.write("rock.mp3", audio("r") + kRockTag);
     dir.write("plain.mp3", audio("p"));
-    id3::TagState state;
-    id3::TagImage oldTag{};
-    id3::ReadTag(state, {}, "rock.mp3", dir.stored(), oldTag);
-    id3::ReadTag(state, {}, "plain.mp3", dir.stored(), oldTag);
-    EXPECT_EQ(state.tag.Genre, 17);
-    EXPECT_EQ(state.tag.Title, "");
-    EXPECT_EQ(oldTag[127], 17);
+    dir.write("other.wav", audio("o") + kRockTag);
+    for (const char* untagged : {"plain.mp3", "other.wav", "gone.mp3"}) {
+        SCOPED_TRACE(untagged);
+        id3::TagState state;
+        id3::TagImage oldTag{};
+        id3::ReadTag(state, {}, "rock.mp3", dir.stored(), oldTag);
+        ASSERT_EQ(state.tag.Genre, 17);
+        id3::ReadTag(state, {}, untagged, dir.stored(), oldTag);
+        EXPECT_EQ(state.tag.Genre, 255);
+        EXPECT_EQ(state.tag.Title, "");
+        EXPECT_EQ(state.tag.Artist, "");
+        EXPECT_EQ(imageText(oldTag).substr(3), std::string(124, ' ') + "\xFF");
+    }
 }
 
 }  // namespace

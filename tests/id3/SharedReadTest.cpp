@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -45,7 +46,8 @@ protected:
     }
 };
 
-// Two name parts read the tag: the file is opened once, yet each read takes its own title number.
+// Two name parts read the tag: the file is opened once, and both see the one title number
+// the file takes.
 TEST_F(SharedReadTest, ReadsOfTheSharedFileOpenItOnce) {
     dir.write("a.mp3", audio("a") + kFirst);
     OpenCounter counter;
@@ -56,9 +58,41 @@ TEST_F(SharedReadTest, ReadsOfTheSharedFileOpenItOnce) {
     read("a.mp3", numberedTitles());
     EXPECT_EQ(imageText(oldTag), kFirst);
     EXPECT_EQ(state.tag.Artist, pad("Artist one", 30));
-    EXPECT_EQ(state.tag.Title, " 6");
-    EXPECT_EQ(state.titleNumber, 7);
+    EXPECT_EQ(state.tag.Title, " 5");
+    EXPECT_EQ(state.titleNumber, 6);
     EXPECT_EQ(counter.opens[dir.file("a.mp3")], 1);
+}
+
+// However often a file's tag is read, name parts and the written tag see one number; the
+// next file takes the next one. Reads of a file that is not shared number a title each.
+TEST_F(SharedReadTest, EachSharedFileTakesOneTitleNumber) {
+    dir.write("a.mp3", audio("a") + kFirst);
+    dir.write("b.mp3", audio("b") + kSecond);
+    dir.write("c.mp3", audio("c") + kSecond);
+    id3::TagChangeOptions o = numberedTitles();
+    o.ldlID3NumStep = "2";
+    state.titleNumber = 5;
+    std::vector<std::string> titles;
+    id3::TagImage newTag{};
+    ScriptedTrap trap;
+    for (const char* name : {"a.mp3", "b.mp3"}) {
+        id3::ShareTagReads(state, dir.file(name));
+        read(name, o);
+        titles.push_back(state.tag.Title);
+        read(name, o);
+        titles.push_back(state.tag.Title);
+        ASSERT_EQ(id3::WriteTag(state, o, name, dir.stored(), oldTag, newTag, trap.callback()),
+                  id3::WriteOutcome::Done);
+    }
+    id3::ShareTagReads(state, {});
+    read("c.mp3", o);
+    titles.push_back(state.tag.Title);
+    read("c.mp3", o);
+    titles.push_back(state.tag.Title);
+    EXPECT_EQ(titles, (std::vector<std::string>{" 5", " 5", " 7", " 7", " 9", " 11"}));
+    EXPECT_EQ(dir.read("a.mp3"), audio("a") + tagBytes("5", "Artist one", "Album", "1999", "Comment", 17));
+    EXPECT_EQ(dir.read("b.mp3"), audio("b") + tagBytes("7", "Artist two", "Album", "2000", "Comment", 9));
+    EXPECT_EQ(state.titleNumber, 13);
 }
 
 TEST_F(SharedReadTest, OtherFilesAreReadFromTheirOwnBytes) {

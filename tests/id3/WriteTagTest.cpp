@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <utility>
 
 namespace {
 
@@ -69,14 +70,14 @@ INSTANTIATE_TEST_SUITE_P(
                   audio("a") + tagBytes("New title", "Old artist", "Old album", "1990", "Old comment", 9),
                   tagBytes("New title", "Old artist", "Old album", "1990", "Old comment", 0xEE)},
         WriteCase{"UntaggedGrowsBy128", "b.mp3", kUntagged, newArtist("Band"),
-                  kUntagged + tagBytes("", "Band", "", "", "", 0), "bbb" + pad("", 30) + pad("Band", 94) + "\xEE"},
-        WriteCase{"UpperCaseExtensionGetsSecondTag", "Song.MP3", audio("s") + kOldTag, newArtist("Band"),
-                  audio("s") + kOldTag + tagBytes("", "Band", "", "", "", 0),
-                  "   " + pad("", 30) + pad("Band", 94) + "\xEE"},
-        WriteCase{"OtherFileGetsTag", "notes.txt", "plain text", {}, "plain text" + tagBytes("", "", "", "", "", 0),
+                  kUntagged + tagBytes("", "Band", "", "", "", 255), "bbb" + pad("", 30) + pad("Band", 94) + "\xEE"},
+        WriteCase{"UpperCaseExtensionInPlace", "Song.MP3", audio("s") + kOldTag, newArtist("Band"),
+                  audio("s") + tagBytes("Old title", "Band", "Old album", "1990", "Old comment", 9),
+                  tagBytes("Old title", "Band", "Old album", "1990", "Old comment", 0xEE)},
+        WriteCase{"OtherFileGetsTag", "notes.txt", "plain text", {}, "plain text" + tagBytes("", "", "", "", "", 255),
                   "   " + kBlankFields + "\xEE"},
         WriteCase{"OneByteShortOfATag", "t.mp3", kOldTag.substr(0, 127), {},
-                  kOldTag.substr(0, 127) + tagBytes("", "", "", "", "", 0), "   " + kBlankFields + "\xEE"},
+                  kOldTag.substr(0, 127) + tagBytes("", "", "", "", "", 255), "   " + kBlankFields + "\xEE"},
         WriteCase{"TagIsTheWholeFile", "w.mp3", kOldTag, newArtist("Other"),
                   tagBytes("Old title", "Other", "Old album", "1990", "Old comment", 9),
                   tagBytes("Old title", "Other", "Old album", "1990", "Old comment", 0xEE)},
@@ -112,17 +113,87 @@ TEST(WriteTag, ReadOnlyFileIsWrittenAndLeftNormal) {
     EXPECT_EQ(attributes, testsupport::kArchivedByWrite);
 }
 
-TEST(WriteTag, UntaggedFileGetsThePreviousGenre) {
+// The genre of the tagged file read just before never reaches the appended tag.
+TEST(WriteTag, UntaggedFileGetsNoGenreUnlessOneIsChosen) {
+    id3::TagChangeOptions folklore;
+    folklore.chkID3ChangeGenre = 1;
+    folklore.cboID3NewGenre = 114;
+    for (const auto& [options, genre] : {std::pair{id3::TagChangeOptions{}, 255}, std::pair{folklore, 115}}) {
+        TempDir dir;
+        dir.write("rock.mp3", audio("rock") + tagBytes("R", "", "", "", "", 17));
+        dir.write("plain.mp3", kUntagged);
+        id3::TagState state;
+        id3::TagImage oldTag{}, newTag{};
+        ScriptedTrap trap;
+        id3::ReadTag(state, {}, "rock.mp3", dir.stored(), oldTag);
+        EXPECT_EQ(id3::WriteTag(state, options, "plain.mp3", dir.stored(), oldTag, newTag, trap.callback()),
+                  id3::WriteOutcome::Done);
+        EXPECT_EQ(dir.read("plain.mp3"), kUntagged + tagBytes("", "", "", "", "", static_cast<std::uint8_t>(genre)));
+    }
+}
+
+// An ID3v1.1 tag: the comment's byte 28 is NUL and byte 29 the track.
+std::string trackTag(const std::string& comment28, char track, const std::string& title = "Old title") {
+    return tagBytes(title, "Old artist", "Old album", "1990", pad(comment28, 28, '\0') + '\0' + track, 9);
+}
+
+id3::TagChangeOptions newComment(const std::string& comment) {
+    id3::TagChangeOptions o;
+    o.chkID3ChangeComment = 1;
+    o.txtID3NewComment = comment;
+    return o;
+}
+
+struct TrackCase {
+    const char* name;
+    friend void PrintTo(const TrackCase& c, std::ostream* os) { *os << c.name; }
+    std::string before;  // the old tag, or nothing
+    id3::TagChangeOptions options;
+    std::string after;   // the tag written
+};
+
+class TrackTest : public testing::TestWithParam<TrackCase> {};
+
+TEST_P(TrackTest, TrackBytesAfterTheWrite) {
     TempDir dir;
-    dir.write("rock.mp3", audio("rock") + tagBytes("R", "", "", "", "", 17));
-    dir.write("plain.mp3", kUntagged);
+    dir.write("t.mp3", kUntagged + GetParam().before);
     id3::TagState state;
     id3::TagImage oldTag{}, newTag{};
     ScriptedTrap trap;
-    id3::ReadTag(state, {}, "rock.mp3", dir.stored(), oldTag);
-    id3::WriteTag(state, {}, "plain.mp3", dir.stored(), oldTag, newTag, trap.callback());
-    EXPECT_EQ(dir.read("plain.mp3"), kUntagged + tagBytes("", "", "", "", "", 17));
+    EXPECT_EQ(id3::WriteTag(state, GetParam().options, "t.mp3", dir.stored(), oldTag, newTag, trap.callback()),
+              id3::WriteOutcome::Done);
+    EXPECT_EQ(dir.read("t.mp3"), kUntagged + GetParam().after);
+    EXPECT_EQ(imageText(newTag).substr(3, 124), GetParam().after.substr(3, 124));
 }
+
+const std::string k28 = "abcdefghijklmnopqrstuvwxyz01";
+
+INSTANTIATE_TEST_SUITE_P(
+    Tags, TrackTest,
+    testing::Values(
+        TrackCase{"OtherFieldChanged", trackTag("Old comment", 7), newTitle("New"), trackTag("Old comment", 7, "New")},
+        TrackCase{"ShortComment", trackTag("Old comment", 7), newComment("New"),
+                  tagBytes("Old title", "Old artist", "Old album", "1990", pad("New", 28) + std::string("\0\x07", 2), 9)},
+        TrackCase{"CommentOf28", trackTag("Old comment", 7), newComment(k28),
+                  tagBytes("Old title", "Old artist", "Old album", "1990", k28 + std::string("\0\x07", 2), 9)},
+        TrackCase{"CommentOf29TakesIt", trackTag("Old comment", 7), newComment(k28 + "2"),
+                  tagBytes("Old title", "Old artist", "Old album", "1990", k28 + "2 ", 9)},
+        TrackCase{"CommentOf30TakesIt", trackTag("Old comment", 7), newComment(k28 + "23"),
+                  tagBytes("Old title", "Old artist", "Old album", "1990", k28 + "23", 9)},
+        TrackCase{"EmptyComment", trackTag("Old comment", 7), newComment(""),
+                  tagBytes("Old title", "Old artist", "Old album", "1990", pad("", 28) + std::string("\0\x07", 2), 9)},
+        TrackCase{"TrackOfASpace", trackTag("Old", ' '), newComment(" New "),
+                  tagBytes("Old title", "Old artist", "Old album", "1990", pad("New", 28) + std::string("\0 ", 2), 9)},
+        TrackCase{"StoredCommentTrimmedTrackStays", trackTag("  Spaced", 3), {},
+                  tagBytes("Old title", "Old artist", "Old album", "1990",
+                           pad("Spaced", 26, '\0') + "  " + std::string("\0\x03", 2), 9)},
+        // No track in the old tag: none is made up.
+        TrackCase{"NulPaddedWithoutTrack", tagBytes("T", "A", "B", "2000", "Old", 9, '\0'), newComment("New"),
+                  tagBytes("T", "A", "B", "2000", "Old", 9, '\0').substr(0, 97) + pad("New", 30) + "\x09"},
+        TrackCase{"FullOldComment", tagBytes("T", "A", "B", "2000", k28 + "23", 9), newComment("New"),
+                  tagBytes("T", "A", "B", "2000", "New", 9).substr(0, 97) + pad("New", 30) + "\x09"},
+        TrackCase{"Untagged", "", newComment("New"), tagBytes("", "", "", "", "New", 255)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WriteTag, MissingFileIsReportedAndNotCreated) {
     TempDir dir;
@@ -130,7 +201,7 @@ TEST(WriteTag, MissingFileIsReportedAndNotCreated) {
     id3::TagImage oldTag{}, newTag{};
     ScriptedTrap trap;  // goes on after each failure
     EXPECT_EQ(id3::WriteTag(state, newTitle("x"), "gone.mp3", dir.stored(), oldTag, newTag, trap.callback()),
-              id3::WriteOutcome::Done);
+              id3::WriteOutcome::NotWritten);
     EXPECT_EQ(trap.numbers, (std::vector<int>{53, 53}));  // setting the attributes, opening
     EXPECT_TRUE(dir.snapshot().empty());
 }
@@ -204,7 +275,7 @@ TEST_P(WriteTagFaultTest, TrapDecides) {
     const std::string before = c.tagged ? audio("f") + kOldTag : kUntagged;
     const std::string after = c.tagged ? audio("f") + tagBytes("Changed", "Old artist", "Old album", "1990",
                                                                  "Old comment", 9)
-                                       : kUntagged + tagBytes("Changed", "", "", "", "", 0);
+                                       : kUntagged + tagBytes("Changed", "", "", "", "", 255);
     dir.write("f.mp3", before);
     dir.write("other.mp3", "other");
     const std::string path = dir.file("f.mp3");
@@ -238,17 +309,17 @@ using id3::WriteOutcome;
 INSTANTIATE_TEST_SUITE_P(
     Faults, WriteTagFaultTest,
     testing::Values(
-        FaultCase{"HalfAppendCutBackGoOn", Operation::Append, 1, 1, false, {TrapAction::GoOn}, WriteOutcome::Done,
+        FaultCase{"HalfAppendCutBackGoOn", Operation::Append, 1, 1, false, {TrapAction::GoOn}, WriteOutcome::NotWritten,
                   false, {61}},
         FaultCase{"HalfAppendCutBackSkip", Operation::Append, 1, 1, false, {TrapAction::SkipFile},
                   WriteOutcome::SkipFile, false, {61}},
         FaultCase{"HalfAppendRetried", Operation::Append, 1, 1, false, {TrapAction::Retry}, WriteOutcome::Done, true,
                   {61}},
         FaultCase{"AppendRetriedUntilTrapGivesUp", Operation::Append, 1, 3, false,
-                  {TrapAction::Retry, TrapAction::Retry, TrapAction::GoOn}, WriteOutcome::Done, false, {61, 61, 61}},
+                  {TrapAction::Retry, TrapAction::Retry, TrapAction::GoOn}, WriteOutcome::NotWritten, false, {61, 61, 61}},
         FaultCase{"InPlaceWriteRetriedReopens", Operation::Write, 1, 1, true, {TrapAction::Retry}, WriteOutcome::Done,
                   true, {57}},
-        FaultCase{"InPlaceWriteGoOn", Operation::Write, 1, 1, true, {TrapAction::GoOn}, WriteOutcome::Done, false,
+        FaultCase{"InPlaceWriteGoOn", Operation::Write, 1, 1, true, {TrapAction::GoOn}, WriteOutcome::NotWritten, false,
                   {57}},
         FaultCase{"AttributesFailGoOnStillWrites", Operation::SetAttributes, 1, 1, true, {TrapAction::GoOn},
                   WriteOutcome::Done, true, {75}},
@@ -257,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The first open is the reading one; the second opens for writing.
         FaultCase{"OpenRetried", Operation::Open, 2, 1, false, {TrapAction::Retry}, WriteOutcome::Done, true, {75}},
         FaultCase{"OpenFailsGoOnWritesNothingMore", Operation::Open, 2, 1, true, {TrapAction::GoOn},
-                  WriteOutcome::Done, false, {75}}),
+                  WriteOutcome::NotWritten, false, {75}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

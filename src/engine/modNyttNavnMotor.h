@@ -16,7 +16,7 @@ public:
     // undoLogPath: the full path of undo.dat.
     RenameEngine(UserInterface& ui, std::string undoLogPath);
 
-    // The work of the GO button (the window sets the pointer around it).
+    // The work of the GO button; the busy pointer shows through ui while it runs.
     void Go(const RenameOptions& options, ConversionList& list);
     // The work of "Undo last".
     void UndoLast();

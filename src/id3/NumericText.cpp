@@ -1,4 +1,4 @@
-// Numeric reading of captions and text boxes, the way the window's numbers were always read.
+// Numbers from text boxes and captions, read leniently: what a user types never makes an error.
 #include "id3/modCode.h"
 
 #include <charconv>

@@ -107,9 +107,11 @@ using ErrorTrap = std::function<TrapAction(const platform::Error&)>;
 // Done: the tag is in the file. NotWritten: the trap went on without it, the file as before.
 enum class WriteOutcome { Done, SkipFile, NotWritten };
 
-// ReadTag, normalise, clear attributes, write in place or append. newTag receives the
-// normalised header and text fields (its genre byte is left as it was). The track number of
-// an ID3v1.1 tag stays as long as the comment leaves room for it.
+// Reads the file's tag again (the changes apply to what is there now), then writes it over
+// the old tag or appends it where there is none. Attributes are cleared first, as a read-only
+// file must still take its tag. newTag receives the header and text fields as written (its
+// genre byte is left as it was). The track number of an ID3v1.1 tag stays as long as the
+// comment leaves room for it.
 WriteOutcome WriteTag(TagState& state, const TagChangeOptions& options, const std::string& fileName,
                       const std::string& directory, TagImage& oldTag, TagImage& newTag,
                       const ErrorTrap& trap);

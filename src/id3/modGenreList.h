@@ -8,7 +8,8 @@ namespace id3 {
 
 inline constexpr int kGenreCount = 115;
 
-// Fills GenreNames and the number texts; called once at start-up.
+// Builds the names and their numbers. The window does it at start-up; the other calls build
+// the table on first use, so tests and tools need not.
 void LoadGenreNames();
 const std::vector<std::string>& GenreNames();
 const std::vector<std::uint8_t>& GenreNumbers();

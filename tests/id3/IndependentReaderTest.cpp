@@ -58,27 +58,6 @@ id3::TagChangeOptions allFields() {
     return o;
 }
 
-id3::TagChangeOptions titleOnly() {
-    id3::TagChangeOptions o;
-    o.chkID3ChangeTitle = 1;
-    o.txtID3NewTitle = " Ace of Spades ";
-    return o;
-}
-
-id3::TagChangeOptions genreAt(int position) {
-    id3::TagChangeOptions o;
-    o.chkID3ChangeGenre = 1;
-    o.cboID3NewGenre = position;
-    return o;
-}
-
-id3::TagChangeOptions comment(const std::string& text) {
-    id3::TagChangeOptions o;
-    o.chkID3ChangeComment = 1;
-    o.txtID3NewComment = text;
-    return o;
-}
-
 const std::string kOverkill = tagBytes("Old", "Motorhead", "Overkill", "1979", "Vinyl", 9, '\0');
 // ID3v1.1: track 7 behind the comment's NUL.
 const std::string kTrack7 =
@@ -111,29 +90,29 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"Appended", "song.mp3", "", allFields(),
                    "TIT2=Mot\xC3\xB6rhead Live\nTPE1=Lemmy & Co\nTALB=No Sleep\nTDRC=1981\nTRCK=-\n"
                    "COMM=Ripped\nTCON=Rock\naudio=44100/128000\n"},
-        ReaderCase{"InPlace", "song.mp3", kOverkill, titleOnly(),
+        ReaderCase{"InPlace", "song.mp3", kOverkill, newTitle(" Ace of Spades "),
                    "TIT2=Ace of Spades\nTPE1=Motorhead\nTALB=Overkill\nTDRC=1979\nTRCK=-\n"
                    "COMM=Vinyl\nTCON=Metal\naudio=44100/128000\n"},
-        ReaderCase{"UpperCaseExtensionInPlace", "Song.MP3", kOverkill, titleOnly(),
+        ReaderCase{"UpperCaseExtensionInPlace", "Song.MP3", kOverkill, newTitle(" Ace of Spades "),
                    "TIT2=Ace of Spades\nTPE1=Motorhead\nTALB=Overkill\nTDRC=1979\nTRCK=-\n"
                    "COMM=Vinyl\nTCON=Metal\naudio=44100/128000\n"},
-        ReaderCase{"UntaggedHasNoGenre", "song.mp3", "", titleOnly(),
+        ReaderCase{"UntaggedHasNoGenre", "song.mp3", "", newTitle(" Ace of Spades "),
                    "TIT2=Ace of Spades\nTPE1=-\nTALB=-\nTDRC=-\nTRCK=-\nCOMM=-\nTCON=-\naudio=44100/128000\n"},
-        ReaderCase{"LastBeforeTheGap", "song.mp3", kOverkill, genreAt(83),
+        ReaderCase{"LastBeforeTheGap", "song.mp3", kOverkill, newGenre(83),
                    "TIT2=Old\nTPE1=Motorhead\nTALB=Overkill\nTDRC=1979\nTRCK=-\n"
                    "COMM=Vinyl\nTCON=Swing\naudio=44100/128000\n"},
-        ReaderCase{"FirstAfterTheGap", "song.mp3", kOverkill, genreAt(84),
+        ReaderCase{"FirstAfterTheGap", "song.mp3", kOverkill, newGenre(84),
                    "TIT2=Old\nTPE1=Motorhead\nTALB=Overkill\nTDRC=1979\nTRCK=-\n"
                    "COMM=Vinyl\nTCON=Bebop\naudio=44100/128000\n"},
-        ReaderCase{"LastGenre", "song.mp3", "", genreAt(114),
+        ReaderCase{"LastGenre", "song.mp3", "", newGenre(114),
                    "TIT2=-\nTPE1=-\nTALB=-\nTDRC=-\nTRCK=-\nCOMM=-\nTCON=Folklore\naudio=44100/128000\n"},
-        ReaderCase{"TrackKeptUnderOtherChanges", "song.mp3", kTrack7, genreAt(17),
+        ReaderCase{"TrackKeptUnderOtherChanges", "song.mp3", kTrack7, newGenre(17),
                    "TIT2=Stay Clean\nTPE1=Motorhead\nTALB=Overkill\nTDRC=1979\nTRCK=7\n"
                    "COMM=Vinyl\nTCON=Rock\naudio=44100/128000\n"},
-        ReaderCase{"TrackKeptUnderANewComment", "song.mp3", kTrack7, comment("Remastered 2005"),
+        ReaderCase{"TrackKeptUnderANewComment", "song.mp3", kTrack7, newComment("Remastered 2005"),
                    "TIT2=Stay Clean\nTPE1=Motorhead\nTALB=Overkill\nTDRC=1979\nTRCK=7\n"
                    "COMM=Remastered 2005\nTCON=Metal\naudio=44100/128000\n"},
-        ReaderCase{"LongCommentTakesTheTrack", "song.mp3", kTrack7, comment("Remastered from tapes in 2005"),
+        ReaderCase{"LongCommentTakesTheTrack", "song.mp3", kTrack7, newComment("Remastered from tapes in 2005"),
                    "TIT2=Stay Clean\nTPE1=Motorhead\nTALB=Overkill\nTDRC=1979\nTRCK=-\n"
                    "COMM=Remastered from tapes in 2005\nTCON=Metal\naudio=44100/128000\n"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -25,6 +25,32 @@ inline std::string tagBytes(const std::string& title, const std::string& artist,
            pad(comment, 30, fill) + std::string(1, static_cast<char>(genre));
 }
 
+// Options that change one field to the given value.
+inline id3::TagChangeOptions newTitle(const std::string& title) {
+    id3::TagChangeOptions o;
+    o.chkID3ChangeTitle = 1;
+    o.txtID3NewTitle = title;
+    return o;
+}
+inline id3::TagChangeOptions newArtist(const std::string& artist) {
+    id3::TagChangeOptions o;
+    o.chkID3ChangeArtist = 1;
+    o.txtID3NewArtist = artist;
+    return o;
+}
+inline id3::TagChangeOptions newComment(const std::string& comment) {
+    id3::TagChangeOptions o;
+    o.chkID3ChangeComment = 1;
+    o.txtID3NewComment = comment;
+    return o;
+}
+inline id3::TagChangeOptions newGenre(int listPosition) {
+    id3::TagChangeOptions o;
+    o.chkID3ChangeGenre = 1;
+    o.cboID3NewGenre = listPosition;
+    return o;
+}
+
 // Stand-in audio, different for every file so that no two fixtures look alike.
 inline std::string audio(const std::string& seed, std::size_t size = 300) {
     std::string bytes;

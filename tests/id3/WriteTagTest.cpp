@@ -17,20 +17,6 @@ const std::string kNulTag = tagBytes("Nul title", "Nul artist", "Nul album", "20
 const std::string kBlankFields = std::string(124, ' ');
 const std::string kUntagged = "audio of b " + std::string(150, 'b');
 
-id3::TagChangeOptions newTitle(const std::string& title) {
-    id3::TagChangeOptions o;
-    o.chkID3ChangeTitle = 1;
-    o.txtID3NewTitle = title;
-    return o;
-}
-
-id3::TagChangeOptions newArtist(const std::string& artist) {
-    id3::TagChangeOptions o;
-    o.chkID3ChangeArtist = 1;
-    o.txtID3NewArtist = artist;
-    return o;
-}
-
 struct WriteCase {
     const char* name;
     friend void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
@@ -115,10 +101,7 @@ TEST(WriteTag, ReadOnlyFileIsWrittenAndLeftNormal) {
 
 // The genre of the tagged file read just before never reaches the appended tag.
 TEST(WriteTag, UntaggedFileGetsNoGenreUnlessOneIsChosen) {
-    id3::TagChangeOptions folklore;
-    folklore.chkID3ChangeGenre = 1;
-    folklore.cboID3NewGenre = 114;
-    for (const auto& [options, genre] : {std::pair{id3::TagChangeOptions{}, 255}, std::pair{folklore, 115}}) {
+    for (const auto& [options, genre] : {std::pair{id3::TagChangeOptions{}, 255}, std::pair{newGenre(114), 115}}) {
         TempDir dir;
         dir.write("rock.mp3", audio("rock") + tagBytes("R", "", "", "", "", 17));
         dir.write("plain.mp3", kUntagged);
@@ -135,13 +118,6 @@ TEST(WriteTag, UntaggedFileGetsNoGenreUnlessOneIsChosen) {
 // An ID3v1.1 tag: the comment's byte 28 is NUL and byte 29 the track.
 std::string trackTag(const std::string& comment28, char track, const std::string& title = "Old title") {
     return tagBytes(title, "Old artist", "Old album", "1990", pad(comment28, 28, '\0') + '\0' + track, 9);
-}
-
-id3::TagChangeOptions newComment(const std::string& comment) {
-    id3::TagChangeOptions o;
-    o.chkID3ChangeComment = 1;
-    o.txtID3NewComment = comment;
-    return o;
 }
 
 struct TrackCase {

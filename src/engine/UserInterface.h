@@ -13,6 +13,13 @@ public:
     // Re-read the source listing and refill the source list.
     virtual void refreshSourceList() = 0;
     virtual void setUndoEnabled(bool enabled) = 0;
+    // Before each file of a run or an undo: how many files are done of how many, and the file
+    // taken next. Called on the thread that runs the job, so it must be cheap.
+    virtual void progress(int done, int total, const std::string& current) {
+        (void)done, (void)total, (void)current;
+    }
+    // Asked before each file: true stops the job there, after the file in hand.
+    virtual bool cancelRequested() { return false; }
 };
 
 }  // namespace engine

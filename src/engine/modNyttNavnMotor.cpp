@@ -393,9 +393,14 @@ struct RenameEngine::Run {
         }
     }
 
-    void showProblems() {
-        if (problems.empty()) return;
-        std::string text = "Some files were not handled as asked:\n";
+    // The run's report: where a cancelled run stopped, then what went wrong.
+    void showReport(const std::string& cancelled) {
+        if (problems.empty()) {
+            if (!cancelled.empty()) engine.ui_.showMessage(cancelled);
+            return;
+        }
+        std::string text = cancelled.empty() ? std::string() : cancelled + "\n\n";
+        text += "Some files were not handled as asked:\n";
         const int shown = std::min<int>(kMaxReportLines, static_cast<int>(problems.size()));
         for (int i = 0; i < shown; ++i) text += "\n" + problems[static_cast<std::size_t>(i)];
         if (static_cast<int>(problems.size()) > shown)
@@ -479,8 +484,14 @@ void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
     if (!o.optExistingLeave) run.collectRunFiles();
 
     int done = 0;
+    bool cancelled = false;
     for (; done < list.size(); ++done) {
+        if (ui_.cancelRequested()) {
+            cancelled = true;
+            break;
+        }
         const ConversionList::Entry& entry = list.at(done);
+        ui_.progress(done, list.size(), entry.name);
         run.RenameOneFile(entry.name, entry.directory);
         const auto bytes = run.currentRecord.serialize();
         if (Error e = log.write(static_cast<std::uint32_t>(done + 1), bytes.data())) {
@@ -493,6 +504,7 @@ void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
     }
 
     id3::ShareTagReads(tagState_, {});
+    const int total = list.size();
 
     if (done == list.size()) {
         list.clear();
@@ -506,7 +518,10 @@ void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
     log.close();
     undoEnabled_ = true;
     ui_.setUndoEnabled(true);
-    run.showProblems();
+    run.showReport(cancelled ? "Cancelled after " + std::to_string(done) + " of " + std::to_string(total) +
+                                   " files: those can be undone with \"Undo last\"; the other " +
+                                   std::to_string(total - done) + " stay in the list."
+                             : std::string());
 }
 
 void RenameEngine::UndoLast() {
@@ -525,13 +540,20 @@ void RenameEngine::UndoLast() {
 
     platform::RecordFile log;
     std::uint32_t count = 0;
+    std::uint32_t left = 0;  // records not undone when cancelled
     if (!log.open(undoLogPath_, kUndoRecordSize, false) && !log.count(count)) {
         // Last record first: a file that took another's old name gives it back first.
         for (std::uint32_t n = count; n >= 1; --n) {
+            if (ui_.cancelRequested()) {
+                left = n;
+                break;
+            }
             UndoRecord::Bytes bytes{};
             if (log.read(n, bytes.data())) continue;
             const UndoRecord r = UndoRecord::parse(bytes);
             const std::string oldName = rightTrimmed(r.oldName);
+            ui_.progress(static_cast<int>(count - n), static_cast<int>(count),
+                         platform::fileNameFromLog(rightTrimmed(r.newFileName)));
             if (oldName.empty()) continue;  // a file the run left alone
             const std::string newPath =
                 platform::fileNameFromLog(rightTrimmed(r.newDir)) + platform::fileNameFromLog(rightTrimmed(r.newFileName));
@@ -547,8 +569,20 @@ void RenameEngine::UndoLast() {
                 platform::setAttributes(oldPath, static_cast<std::uint16_t>(r.oldAttributes));
         }
     }
+    // A cancelled undo keeps the records it did not reach, so that the next one does the rest.
+    bool keptRest = false;
+    if (left > 0) keptRest = !log.truncate(left);
     log.close();
     ui_.refreshSourceList();
+    if (keptRest) {
+        undoEnabled_ = true;
+        ui_.setUndoEnabled(true);
+    }
+    if (left > 0)
+        ui_.showMessage("Undo cancelled after " + std::to_string(count - left) + " of " + std::to_string(count) +
+                        " files." +
+                        (keptRest ? " \"Undo last\" puts back the other " + std::to_string(left) + "."
+                                  : " The other files cannot be undone: the undo log could not be shortened."));
 }
 
 }  // namespace engine

@@ -40,4 +40,8 @@ Error RecordFile::count(std::uint32_t& records) {
     return {};
 }
 
+Error RecordFile::truncate(std::uint32_t records) {
+    return file_.truncate(static_cast<std::uint64_t>(records) * recordLength_);
+}
+
 }  // namespace platform

@@ -20,6 +20,8 @@ public:
     Error read(std::uint32_t number, void* record);
     // Whole records only; a trailing partial record does not count.
     Error count(std::uint32_t& records);
+    // Keeps the first records and drops the rest.
+    Error truncate(std::uint32_t records);
 
 private:
     File file_;

@@ -3,6 +3,7 @@
 #include "id3/modGenreList.h"
 #include "platform/AppDirs.h"
 #include "platform/Error.h"
+#include "ui/BackgroundJob.h"
 #include "ui/Controls.h"
 #include "ui/FilesPage.h"
 #include "ui/MessageBox.h"
@@ -58,7 +59,8 @@ frmMain::frmMain(QSettings& settings, std::string undoLogPath, QWidget* parent)
     : QWidget(parent) {
     setObjectName("frmMain");
     if (undoLogPath.empty()) undoLogPath = platform::undoLogDirectory() + "/undo.dat";
-    engine_ = std::make_unique<engine::RenameEngine>(*this, std::move(undoLogPath));
+    job_ = std::make_unique<BackgroundJob>(this, *this);
+    engine_ = std::make_unique<engine::RenameEngine>(*job_, std::move(undoLogPath));
 
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName("SSTab1");
@@ -127,11 +129,14 @@ engine::RenameOptions frmMain::renameOptions() const {
 
 void frmMain::cmdGO_Click() {
     const engine::RenameOptions options = renameOptions();
-    engine_->Go(options, filesPage->conversionList());
-    filesPage->conversionListChanged();
+    runList_ = filesPage->conversionList();
+    job_->run(QStringLiteral("Renaming"), [&] { engine_->Go(options, *runList_); });
+    runList_.reset();
 }
 
-void frmMain::cmdUndo_Click() { engine_->UndoLast(); }
+void frmMain::cmdUndo_Click() {
+    job_->run(QStringLiteral("Undo last"), [&] { engine_->UndoLast(); });
+}
 
 QString frmMain::helpPath() {
     // Decoded as every path of ours (QFile::decodeName would read the ANSI code page on
@@ -177,7 +182,15 @@ void frmMain::setBusy(bool busy) {
         QApplication::restoreOverrideCursor();
 }
 
-void frmMain::refreshSourceList() { filesPage->refreshSourceList(); }
+void frmMain::refreshSourceList() {
+    // The run is done with its files: the page takes over what is left of the list before
+    // the run's report can show.
+    if (runList_) {
+        filesPage->conversionList() = *runList_;
+        filesPage->conversionListChanged();
+    }
+    filesPage->refreshSourceList();
+}
 
 void frmMain::setUndoEnabled(bool enabled) { cmdUndo->setEnabled(enabled); }
 

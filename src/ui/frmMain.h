@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QPushButton;
@@ -17,6 +18,7 @@ class QUrl;
 
 namespace ui {
 
+class BackgroundJob;
 class FilesPage;
 class Mp3OptionsPage;
 class MiscPage;
@@ -63,7 +65,11 @@ private:
     void cmdHelp_Click();
     void cmdEnd_Click();
 
+    // The engine runs on the job's thread and speaks through it.
+    std::unique_ptr<BackgroundJob> job_;
     std::unique_ptr<engine::RenameEngine> engine_;
+    // GO's own copy of the conversion list: the page's views go on reading theirs meanwhile.
+    std::optional<engine::ConversionList> runList_;
     bool busy_ = false;
 };
 

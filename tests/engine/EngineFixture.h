@@ -22,6 +22,17 @@ struct Recorder : engine::UserInterface {
     void setBusy(bool b) override { busy = b; }
     void refreshSourceList() override { ++refreshes; }
     void setUndoEnabled(bool enabled) override { undoEnabled = enabled; }
+
+    // Every progress call as "done/total current"; Cancel is pressed once cancelAfter files
+    // have been announced (never when negative).
+    std::vector<std::string> progressSeen;
+    int cancelAfter = -1;
+    void progress(int done, int total, const std::string& current) override {
+        progressSeen.push_back(std::to_string(done) + "/" + std::to_string(total) + " " + current);
+    }
+    bool cancelRequested() override {
+        return cancelAfter >= 0 && static_cast<int>(progressSeen.size()) >= cancelAfter;
+    }
 };
 
 using Files = std::map<std::string, std::string>;

@@ -3,12 +3,17 @@
 #include "ui/frmMain.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QSettings>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Brindlemoxel"));
     QCoreApplication::setApplicationName(QStringLiteral("Brindlemoxel"));
+    // The desktop entry and icon installed from packaging/: the desktop matches the window to
+    // its menu entry by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.brindlemoxel.Brindlemoxel"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.brindlemoxel.Brindlemoxel")));
     QSettings settings(QStringLiteral("Brindlemoxel"), QStringLiteral("Brindlemoxel"));
     ui::frmMain window(settings);
     window.show();

@@ -12,6 +12,9 @@
 #include <optional>
 #include <string>
 
+#include <pwd.h>
+#include <unistd.h>
+
 using testsupport::TempDir;
 namespace fs = std::filesystem;
 
@@ -95,11 +98,13 @@ TEST(HomeDirectoryTest, HomeWinsAndLosesItsTrailingSlash) {
     EXPECT_EQ(platform::homeDirectory(), "/some/where");
 }
 
+// The entry's home need not exist (nobody's is /nonexistent); it is taken as it stands.
 TEST(HomeDirectoryTest, WithoutHomeThePasswordEntry) {
     ScopedEnv home("HOME", nullptr);
-    const std::string fallback = platform::homeDirectory();
-    EXPECT_FALSE(fallback.empty());
-    EXPECT_TRUE(fs::is_directory(fallback)) << fallback;
+    const passwd* pw = ::getpwuid(::getuid());
+    std::string expected = pw && pw->pw_dir && *pw->pw_dir ? pw->pw_dir : "/";
+    while (expected.size() > 1 && expected.back() == '/') expected.pop_back();
+    EXPECT_EQ(platform::homeDirectory(), expected);
 }
 
 }  // namespace

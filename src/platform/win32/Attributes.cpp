@@ -31,6 +31,11 @@ Error setAttributes(const std::string& path, std::uint16_t attributes) {
     // Exactly the value given: every attribute not in it is cleared. Windows spells "none"
     // FILE_ATTRIBUTE_NORMAL.
     const DWORD value = attributes & kKnown;
+    // Read-only last: Wine keeps hidden and system in an extended attribute of the file,
+    // which only root may write once the file is read-only.
+    const DWORD first = value & ~FILE_ATTRIBUTE_READONLY;
+    if (first != value && !SetFileAttributesW(wide.c_str(), first ? first : FILE_ATTRIBUTE_NORMAL))
+        return win32::lastError(path);
     if (!SetFileAttributesW(wide.c_str(), value ? value : FILE_ATTRIBUTE_NORMAL)) return win32::lastError(path);
     return {};
 }

@@ -1,5 +1,7 @@
 #include "engine/NewName.h"
 
+#include "platform/CodePage.h"
+
 #include <cstring>
 
 namespace engine {
@@ -22,9 +24,9 @@ std::string ReplaceAll(const std::string& text, const std::string& find, const s
     return out;
 }
 
-std::string CutName(const std::string& name, std::size_t maxBytes) {
-    if (name.size() <= maxBytes) return name;
-    std::size_t end = maxBytes;
+std::string CutName(const std::string& name, std::size_t maxCharacters) {
+    if (platform::nameLength(name) <= maxCharacters) return name;
+    std::size_t end = platform::namePrefix(name, maxCharacters);
     // Step back over continuation bytes so that a character is never split.
     while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
     return name.substr(0, end);

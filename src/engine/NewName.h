@@ -10,8 +10,9 @@ namespace engine {
 std::string NumberText(std::int16_t number);
 // Every occurrence, left to right, no overlaps, replaced text not rescanned, case-sensitive.
 std::string ReplaceAll(const std::string& text, const std::string& find, const std::string& with);
-// At most maxBytes bytes, never cutting a UTF-8 sequence in two.
-std::string CutName(const std::string& name, std::size_t maxBytes);
+// At most maxCharacters characters as the undo log counts them, never cutting a UTF-8
+// sequence in two.
+std::string CutName(const std::string& name, std::size_t maxCharacters);
 // A name that may become one directory entry: none of \ / : * ? " < > |, no control
 // character, not "." or "..". Anything else could move a file out of its directory.
 bool IsSafeFileName(const std::string& name);

@@ -7,6 +7,7 @@
 #include "platform/RecordFile.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -31,6 +32,12 @@ std::string lockRefusal(const Error& e) {
         return "Another Brindlemoxel window is renaming or undoing files right now, with the same undo log. "
                "Try again when it has finished.";
     return "The undo log cannot be locked (" + e.description + ").";
+}
+
+// Undo reads the record's texts with their blank padding trimmed off: a text that ends in a
+// blank itself would not come back.
+bool Recordable(const std::string& logText) {
+    return logText.size() <= kNameFieldWidth && (logText.empty() || logText.back() != ' ');
 }
 
 std::string rightTrimmed(const std::string& s) {
@@ -83,12 +90,19 @@ struct RenameEngine::Run {
     // Identity of every file of this run: a taken target that is one of them is never
     // deleted or renamed aside. Under "Don't rename file" nothing is, so it stays empty.
     std::unordered_set<platform::FileId, platform::FileIdHash> runFiles;
+    // The same by case-folded path, for directories that ignore letter case: exFAT or FAT
+    // through FUSE gives every spelling of a name an identity of its own.
+    std::unordered_set<std::string> runNames;
+    bool guardRunFiles = false;
+    bool destinationIgnoresCase = false;
+    std::unordered_map<std::string, bool> directoryIgnoresCase;
     std::vector<std::string> problems;
 
     // Per file.
     std::string fileName;
     std::string directory;
     bool tagWritten = false;
+    bool isLink = false;  // renamed as a link; nothing is changed through it
 
     Run(RenameEngine& e, const RenameOptions& options, const ConversionList& l)
         : engine(e), o(options), list(l) {}
@@ -239,93 +253,103 @@ struct RenameEngine::Run {
         return outcome == id3::WriteOutcome::SkipFile ? Outcome::SkipFile : Outcome::GoOn;
     }
 
+    bool ignoresCase(const std::string& dir) {
+        const auto [it, added] = directoryIgnoresCase.try_emplace(dir, false);
+        if (added) it->second = platform::ignoresCase(dir);
+        return it->second;
+    }
+
     bool isRunFile(const std::string& path) const {
         platform::FileId id;
-        return !platform::fileIdentity(path, id) && runFiles.count(id) != 0;
+        if (!platform::fileIdentity(path, id) && runFiles.count(id) != 0) return true;
+        return destinationIgnoresCase && runNames.count(platform::foldCase(path)) != 0;
     }
 
-    // The target is the source itself: the same path, or a name that differs only in
-    // letter case on a file system that ignores case.
-    bool sameFile(const std::string& target) const {
-        platform::FileId a, b;
-        return !platform::fileIdentity(source(), a) && !platform::fileIdentity(target, b) && a == b;
-    }
-
-    Error renameThroughTemporary(const std::string& target) {
-        const std::string temporary = join(directory, ".bmx-case-" + fileName);
-        if (Error e = platform::renameNoReplace(source(), temporary)) return e;
-        Error e = platform::renameNoReplace(temporary, target);
-        if (e) platform::renameNoReplace(temporary, source());
-        return e;
-    }
-
-    // Rename step with the "If File Exists" handling of a taken target.
-    void MoveToNewName() {
-        newName = CutName(newName, kNewNameLimit);
-        const std::string newFileName = this->newFileName();
-        std::string newFileNameLog;
-        if (!IsSafeFileName(newFileName)) {
-            report("not renamed: the new name \"" + newFileName + "\" is not a valid file name");
-            return;
+    // The file went from source to target: the run-file guard follows it.
+    void followRunFile(const std::string& target) {
+        if (!guardRunFiles) return;
+        if (destinationOtherDevice) {
+            platform::FileId id;
+            if (!platform::fileIdentity(target, id)) runFiles.insert(id);
         }
-        if (!platform::fileNameToLog(newFileName, newFileNameLog) || newFileNameLog.size() > kNameFieldWidth) {
-            report("not renamed: the new name cannot be recorded for undo");
-            return;
+        if (ignoresCase(directory)) runNames.erase(platform::foldCase(source()));
+        if (destinationIgnoresCase) runNames.insert(platform::foldCase(target));
+    }
+
+    // A letter-case rename through a temporary name could neither finish nor go back: the
+    // record says where the file is, so that Undo gives it its name back.
+    void strandedAt(const std::string& path, const Error& e) {
+        const std::string name = path.substr(path.find_last_of(platform::kSeparator) + 1);
+        std::string nameLog;
+        if (platform::fileNameToLog(name, nameLog)) {
+            currentRecord.newFileName = nameLog;
+            currentRecord.newDir = currentRecord.sourceDir;
         }
+        report("not renamed: " + e.description + "; \"Undo last\" gives it its name back");
+    }
+
+    // Rename step with the "If File Exists" handling of a taken target. The new name has
+    // passed the checks of checkNewName.
+    void MoveToNewName(const std::string& newFileName, const std::string& newFileNameLog) {
         const std::string target = join(destination, newFileName);
         if (target == source()) return;  // nothing to do, and nothing to delete
 
         // Each remedy is tried once: clearing the attributes, and making room at the target.
         ClearedAttributes cleared;
         bool attributesCleared = false;
-        bool roomMade = false;
+        std::string aside;  // where the existing file was renamed to make room
         for (;;) {
-            Error e = platform::renameNoReplace(source(), target);
-            if (e.number == platform::ErrFileExists && sameFile(target)) e = renameThroughTemporary(target);
+            std::string stranded;
+            Error e = platform::renameNoReplace(source(), target, &stranded);
             if (!e) break;
-            if (e.number == platform::ErrPathFileAccess && !attributesCleared) {
+            if (!stranded.empty()) {
+                strandedAt(stranded, e);
+                putBack(aside, target);
+                return;
+            }
+            // A link has no attributes of its own here: clearing them would reach its target.
+            if (e.number == platform::ErrPathFileAccess && !attributesCleared && !isLink) {
                 attributesCleared = true;
                 if (!cleared.clear(source())) continue;
             }
             if (e.number != platform::ErrFileExists) {
                 report("not renamed: " + e.description);
+                putBack(aside, target);
                 return;
             }
             if (o.optExistingLeave) {
                 report("not renamed: " + newFileName + " already exists");
                 return;
             }
-            if (roomMade) {
+            if (!aside.empty()) {
                 report("not renamed: " + newFileName + " is still taken");
+                putBack(aside, target);
                 return;
             }
-            roomMade = true;
             if (isRunFile(target)) {
                 report("not renamed: " + newFileName + " is another file of this run");
                 return;
             }
-            if (!makeRoom(target)) return;
+            if (o.optExistingKill) {
+                // The existing file goes only when this one takes its place.
+                if (Error replaced = platform::replaceFile(source(), target)) {
+                    report("not renamed: the existing " + newFileName + " could not be replaced: " +
+                           replaced.description);
+                    return;
+                }
+                break;
+            }
+            if (!renameAside(target, aside)) return;
         }
 
         cleared.keep();
         currentRecord.newFileName = newFileNameLog;
         currentRecord.newDir = destinationLog;
-        if (destinationOtherDevice) {
-            platform::FileId id;
-            if (!platform::fileIdentity(target, id)) runFiles.insert(id);
-        }
+        followRunFile(target);
     }
 
-    // Deletes the taken target or renames it aside, as chosen. False: the file stays.
-    bool makeRoom(const std::string& target) {
-        if (o.optExistingKill) {
-            if (Error e = platform::removeFile(target)) {
-                report("not renamed: the existing " + newFileName() + " could not be deleted: " +
-                       e.description);
-                return false;
-            }
-            return true;
-        }
+    // Renames the taken target aside with the chosen ending. False: the file stays.
+    bool renameAside(const std::string& target, std::string& aside) {
         const std::string asideName = newName + o.cboExt;
         if (!IsSafeFileName(asideName)) {
             report("not renamed: the existing file cannot be renamed to \"" + asideName + "\"");
@@ -335,61 +359,131 @@ struct RenameEngine::Run {
             report("not renamed: the existing file could not be renamed to " + asideName + ": " + e.description);
             return false;
         }
+        aside = join(destination, asideName);
         return true;
+    }
+
+    // The file set aside for a move that then failed gets its name back.
+    void putBack(const std::string& aside, const std::string& target) {
+        if (aside.empty()) return;
+        if (Error e = platform::renameNoReplace(aside, target))
+            report("the existing file could not get its name back from " + aside + ": " + e.description);
+    }
+
+    // The name the file will get, checked before anything is touched; empty when the file is
+    // to be left alone (reported).
+    bool checkNewName(std::string& newFileName, std::string& newFileNameLog) {
+        newName = CutName(newName, kNewNameLimit);
+        newFileName = this->newFileName();
+        if (!IsSafeFileName(newFileName)) {
+            report("not renamed: the new name \"" + newFileName + "\" is not a valid file name");
+            return false;
+        }
+        // Undo reads names with their trailing blanks trimmed off the record.
+        if (!platform::fileNameToLog(newFileName, newFileNameLog) || !Recordable(newFileNameLog)) {
+            report("not renamed: the new name cannot be recorded for undo");
+            return false;
+        }
+        return true;
+    }
+
+    // Undo is to pass the file over: the record is marked as empty.
+    void leaveAlone(const std::string& why) {
+        currentRecord.oldName.clear();
+        currentRecord.sourceDir.clear();
+        currentRecord.newFileName.clear();
+        currentRecord.newDir.clear();
+        currentRecord.tagChanged = 0;
+        report("not renamed: " + why);
+    }
+
+    // A link is renamed as a link; its attributes and tag would be those of another file.
+    void linkSteps() {
+        currentRecord.oldAttributes = kAttributesUnknown;
+        if (o.optAtribChange) report("its attributes were not changed: it is a symbolic link");
+        if (o.optID3Change) report("its tag was not written: it is a symbolic link");
     }
 
     void RenameOneFile(const std::string& name, const std::string& dir) {
         fileName = name;
         directory = dir;
         tagWritten = false;
+        isLink = false;
         // The name parts and WriteTag read this file's tag one after the other: once is enough.
         id3::ShareTagReads(engine.tagState_, source());
 
+        if (name.empty()) {
+            leaveAlone("the list entry has no name");
+            return;
+        }
         std::string nameLog, dirLog;
         if (!platform::fileNameToLog(name, nameLog) || !platform::fileNameToLog(dir, dirLog) ||
-            nameLog.size() > kNameFieldWidth || dirLog.size() > kNameFieldWidth) {
-            // Undo could not find it again: leave it alone, and mark the record as empty.
-            currentRecord.oldName.clear();
-            currentRecord.sourceDir.clear();
-            currentRecord.newFileName.clear();
-            currentRecord.newDir.clear();
-            currentRecord.tagChanged = 0;
-            report("not renamed: its name or directory cannot be recorded for undo (too long, or characters "
-                   "the system's code page cannot hold)");
+            !Recordable(nameLog) || !Recordable(dirLog)) {
+            // Undo could not find it again.
+            leaveAlone("its name or directory cannot be recorded for undo (too long, ending in a blank, or "
+                       "characters the system's code page cannot hold)");
             return;
         }
         currentRecord.oldName = nameLog;
         currentRecord.sourceDir = dirLog;
-        // Until it moves, the record says the file is where it was.
+        // Until it moves, the record says the file is where it was, and that its attributes
+        // are not to be touched.
         currentRecord.newFileName = nameLog;
         currentRecord.newDir = dirLog;
+        currentRecord.oldAttributes = kAttributesUnknown;
         currentRecord.tagChanged = 0;
 
         newName.clear();
         for (int i = 0; i < kPartCount; ++i)
             if (o.chkUse[i] == 1) appendPart(i);
         chooseExtension();
-        if (readAttributes() == Outcome::SkipFile) return;
-        if (trapped("changing the attributes", [&] { return attributeStep(); }) == Outcome::SkipFile) return;
-        if (o.optID3Change && tagStep() == Outcome::SkipFile) return;
+
+        // Only a regular file is changed; what stands in its place is left as it is.
+        platform::EntryKind kind;
+        if (Error e = platform::entryKind(source(), kind)) {
+            report("not renamed: " + e.description);
+            return;
+        }
+        if (kind == platform::EntryKind::Directory || kind == platform::EntryKind::Other) {
+            leaveAlone(kind == platform::EntryKind::Directory ? "it is a directory" : "it is not a regular file");
+            return;
+        }
+        isLink = kind == platform::EntryKind::SymbolicLink;
+
+        // The replacement needs nothing of the steps between, so the name is known and checked
+        // before the file is touched.
         if (o.chkReplace == 1) newName = ReplaceAll(newName, o.txtReplaceSource, o.txtReplaceWith);
+        std::string newFileName, newFileNameLog;
+        if (!newName.empty() && !checkNewName(newFileName, newFileNameLog)) return;
+
+        if (isLink) {
+            linkSteps();
+        } else {
+            if (readAttributes() == Outcome::SkipFile) return;
+            if (trapped("changing the attributes", [&] { return attributeStep(); }) == Outcome::SkipFile) return;
+            if (o.optID3Change && tagStep() == Outcome::SkipFile) return;
+        }
         if (newName.empty()) {
             engine.ui_.showMessage("No filename created. Please select a part to include.");
             if (tagWritten) report("not renamed: no new name was created");
             return;
         }
-        MoveToNewName();
+        MoveToNewName(newFileName, newFileNameLog);
     }
 
     void collectRunFiles() {
+        guardRunFiles = true;
+        destinationIgnoresCase = ignoresCase(destination);
         platform::FileId destinationId;
         const bool haveDestination = !platform::fileIdentity(o.dirDest, destinationId);
         runFiles.reserve(static_cast<std::size_t>(list.size()));
         for (const auto& entry : list.entries()) {
+            const std::string path = join(entry.directory, entry.name);
             platform::FileId id;
-            if (platform::fileIdentity(join(entry.directory, entry.name), id)) continue;
+            if (platform::fileIdentity(path, id)) continue;
             runFiles.insert(id);
             if (haveDestination && id.device != destinationId.device) destinationOtherDevice = true;
+            if (ignoresCase(entry.directory)) runNames.insert(platform::foldCase(path));
         }
     }
 
@@ -447,8 +541,7 @@ void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
     }
 
     run.destination = StoredDirectory(o.dirDest);
-    if (!platform::fileNameToLog(run.destination, run.destinationLog) ||
-        run.destinationLog.size() > kNameFieldWidth) {
+    if (!platform::fileNameToLog(run.destination, run.destinationLog) || !Recordable(run.destinationLog)) {
         ui_.showMessage("The destination directory " + o.dirDest +
                         " cannot be recorded for undo (too long, or characters the system's code page "
                         "cannot hold). Nothing was renamed.");

@@ -1,5 +1,6 @@
 #pragma once
 // Text conversions at the edges: tag text in the ANSI code page, names in the undo log.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,5 +15,12 @@ std::string utf8ToAnsi(std::string_view utf8);
 // converts strictly to CP_ACP and fails for a name the code page cannot hold.
 bool fileNameToLog(const std::string& name, std::string& logText);
 std::string fileNameFromLog(const std::string& logText);
+
+// Names are measured in characters as the undo log holds them: a byte each on POSIX, where
+// the log keeps the name's bytes; on Windows one per character of the ANSI form, whatever
+// its UTF-8 bytes.
+std::size_t nameLength(const std::string& name);
+// The byte offset in name after its first `characters` characters (its size when shorter).
+std::size_t namePrefix(const std::string& name, std::size_t characters);
 
 }  // namespace platform

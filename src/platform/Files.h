@@ -29,13 +29,31 @@ enum Attribute : std::uint16_t {
 // Rename or move without ever replacing an existing target (58 when the target is taken).
 // A move to another file system copies to a temporary name beside the target, flushes,
 // renames it into place and only then removes the source.
-Error renameNoReplace(const std::string& from, const std::string& to);
+// A rename that changes only the letter case of a name on a volume that ignores case goes
+// through a temporary name beside it. Should it then neither reach the new name nor get its
+// old one back, the error comes with `stranded` set to the path the file now has.
+Error renameNoReplace(const std::string& from, const std::string& to, std::string* stranded = nullptr);
+// Moves from to the name of an existing file, which is gone only once from is in place
+// there: one rename on one volume; to another volume the copy is complete and flushed
+// first. A read-only or directory target is refused (75), as removeFile refuses it.
+Error replaceFile(const std::string& from, const std::string& to);
 Error removeFile(const std::string& path);
 Error getAttributes(const std::string& path, std::uint16_t& attributes);
 Error setAttributes(const std::string& path, std::uint16_t attributes);
 Error makeDirectory(const std::string& path);
 Error fileLength(const std::string& path, std::uint64_t& length);
 bool fileExists(const std::string& path);  // a regular file or directory is there
+
+// What stands at a path, the path itself and not what a link leads to.
+enum class EntryKind { RegularFile, SymbolicLink, Directory, Other };
+Error entryKind(const std::string& path, EntryKind& kind);
+
+// Whether a directory's volume takes names that differ only in letter case for one name
+// (FAT, exFAT, Windows). Over FUSE such a volume hands out an identity per spelling, so
+// files there are told apart by their case-folded names (foldCase), not by identity.
+bool ignoresCase(const std::string& directory);
+// The name with every letter in one case, as such volumes compare names.
+std::string foldCase(const std::string& name);
 
 // Identity of a file, stable across renames on one file system.
 struct FileId {

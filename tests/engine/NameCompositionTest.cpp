@@ -101,10 +101,24 @@ TEST_P(Composition, RenamesEveryFileAsComposed) {
 INSTANTIATE_TEST_SUITE_P(Names, Composition, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(NewName, CutNeverSplitsACharacter) {
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+// The limit counts what the undo log holds: the name's bytes on POSIX, the characters of its
+// ANSI form on Windows, where "é" is one byte of the record and two of UTF-8.
+TEST(NewName, CutCountsCharactersAsTheLogHoldsThemAndNeverSplitsOne) {
     const std::string name = std::string(245, 'a') + "\xc3\xa9";  // 247 bytes, "é" at 245
-    EXPECT_EQ(engine::CutName(name, 246), std::string(245, 'a'));
     EXPECT_EQ(engine::CutName(std::string(300, 'b'), 246), std::string(246, 'b'));
+#ifdef _WIN32
+    EXPECT_EQ(engine::CutName(name, 246), name);
+    EXPECT_EQ(engine::CutName(repeated("\xc3\xa9", 250), 246), repeated("\xc3\xa9", 246));
+#else
+    EXPECT_EQ(engine::CutName(name, 246), std::string(245, 'a'));
+    EXPECT_EQ(engine::CutName(repeated("\xc3\xa9", 250), 246), repeated("\xc3\xa9", 123));
+#endif
 }
 
 TEST_F(EngineTest, NameOf246CharactersOrMoreIsCutTo246) {

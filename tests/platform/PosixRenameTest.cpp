@@ -21,6 +21,7 @@ namespace {
 const Snapshot kBefore = {{"a.mp3", "song A"}, {"b.mp3", "song B"}};
 
 using RenameFunction = Error (*)(const std::string&, const std::string&);
+Error noReplace(const std::string& from, const std::string& to) { return platform::renameNoReplace(from, to); }
 
 struct Way {
     const char* name;
@@ -54,7 +55,7 @@ TEST_P(RenameFallbackTest, NeverReplaces) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RenameFallbackTest,
     ::testing::Combine(
-        ::testing::Values(Way{"NoReplace", platform::renameNoReplace}, Way{"LinkUnlink", platform::posix::renameByLink},
+        ::testing::Values(Way{"NoReplace", noReplace}, Way{"LinkUnlink", platform::posix::renameByLink},
                           Way{"CheckedRename", platform::posix::renameChecked}),
         ::testing::Values(Case{"FreeName", "a.mp3", "c.mp3", 0, {{"b.mp3", "song B"}, {"c.mp3", "song A"}}},
                           Case{"IntoOtherDirectory", "a.mp3", "sub/a.mp3", 0, {{"b.mp3", "song B"}, {"sub/a.mp3", "song A"}}},
@@ -72,7 +73,7 @@ TEST(HardLinkTest, SecondNameOfTheSameFileIsATakenTarget) {
     TempDir dir;
     dir.write("a.mp3", "song");
     ASSERT_EQ(::link(dir.file("a.mp3").c_str(), dir.file("b.mp3").c_str()), 0);
-    for (RenameFunction rename : {platform::renameNoReplace, platform::posix::renameByLink, platform::posix::renameChecked}) {
+    for (RenameFunction rename : {noReplace, platform::posix::renameByLink, platform::posix::renameChecked}) {
         EXPECT_EQ(rename(dir.file("a.mp3"), dir.file("b.mp3")).number, 58);
         EXPECT_EQ(dir.snapshot(), (Snapshot{{"a.mp3", "song"}, {"b.mp3", "song"}}));
     }

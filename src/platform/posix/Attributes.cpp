@@ -81,6 +81,10 @@ bool unsupported(int code) { return code == ENOTSUP || code == EPERM; }
 
 #endif
 
+Error cannotKeepReadOnly(const std::string& path) {
+    return makeError(ErrDeviceIO, path + ": the volume cannot keep the read-only attribute");
+}
+
 }  // namespace
 
 Error getAttributes(const std::string& path, std::uint16_t& attributes) {
@@ -134,14 +138,14 @@ Error setAttributes(const std::string& path, std::uint16_t attributes) {
     const mode_t mode = st.st_mode & 07777;
     const mode_t wanted = (attributes & AttrReadOnly) ? (mode & ~mode_t{0222}) : (mode | S_IWUSR);
     mode_t current = mode;
-    Error unknownForm;
+    Error notKept;
 
 #ifdef BMX_HAVE_XATTR
     std::optional<std::string> value;
     if (code == 0) {
         value = dosattrib::withAttributes(old, kStoredBits, attributes);
         if (!value)
-            unknownForm = makeError(ErrDeviceIO, path + ": user.DOSATTRIB holds a value of a form not known here");
+            notKept = makeError(ErrDeviceIO, path + ": user.DOSATTRIB holds a value of a form not known here");
         else if (*value == old)
             value.reset();
     } else if (code == ENODATA) {
@@ -150,6 +154,8 @@ Error setAttributes(const std::string& path, std::uint16_t attributes) {
     } else if (!unsupported(code)) {
         return errorFromErrno(code, path);
     }
+    if (unsupported(code) && (attributes & kDosBits) != 0)
+        notKept = makeError(ErrDeviceIO, path + ": the volume cannot keep the hidden, system or archive attribute");
     if (value) {
         int written = writeXattr(path, -1, kDosAttrib, *value);
         if (written == EACCES && (current & S_IWUSR) == 0) {
@@ -167,8 +173,17 @@ Error setAttributes(const std::string& path, std::uint16_t attributes) {
     }
 #endif
 
-    if (current != wanted && ::chmod(path.c_str(), wanted) != 0) return posix::pathError(errno, path);
-    return unknownForm;
+    if (current != wanted) {
+        if (::chmod(path.c_str(), wanted) != 0) {
+            if (errno == ENOSYS || errno == ENOTSUP) return cannotKeepReadOnly(path);
+            return posix::pathError(errno, path);
+        }
+        // Some volumes (exFAT through FUSE) take a mode and keep their own.
+        struct stat now;
+        if (::stat(path.c_str(), &now) == 0 && ((now.st_mode & 0222) == 0) != ((attributes & AttrReadOnly) != 0))
+            return cannotKeepReadOnly(path);
+    }
+    return notKept;
 }
 
 namespace posix {

@@ -53,4 +53,10 @@ bool fileNameToLog(const std::string& name, std::string& logText) {
 
 std::string fileNameFromLog(const std::string& logText) { return logText; }
 
+std::size_t nameLength(const std::string& name) { return name.size(); }
+
+std::size_t namePrefix(const std::string& name, std::size_t characters) {
+    return characters < name.size() ? characters : name.size();
+}
+
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <string>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -81,7 +82,7 @@ Error renameChecked(const std::string& from, const std::string& to, bool mayCopy
     if (::lstat(to.c_str(), &st) == 0) return takenTarget(from, to);
     if (errno != ENOENT) return renameError(errno, from, to);
     if (::rename(from.c_str(), to.c_str()) != 0) {
-        if (errno == EXDEV && mayCopy) return moveAcrossFileSystems(from, to);
+        if (errno == EXDEV && mayCopy) return moveAcrossFileSystems(from, to, false);
         return renameError(errno, from, to);
     }
     return {};
@@ -93,7 +94,7 @@ Error renameByLink(const std::string& from, const std::string& to, bool mayCopy)
         switch (code) {
         case EEXIST: return takenTarget(from, to);
         case EXDEV:
-            if (mayCopy) return moveAcrossFileSystems(from, to);
+            if (mayCopy) return moveAcrossFileSystems(from, to, false);
             return errorFromErrno(code, from);
         case EPERM:    // no hard links here (FAT), or a directory
         case EMLINK:
@@ -118,7 +119,7 @@ Error renameOnFileSystem(const std::string& from, const std::string& to, bool ma
     case EEXIST:
     case ENOTEMPTY: return takenTarget(from, to);
     case EXDEV:
-        if (mayCopy) return moveAcrossFileSystems(from, to);
+        if (mayCopy) return moveAcrossFileSystems(from, to, false);
         return errorFromErrno(code, from);
     case EINVAL:  // the file system refuses the flag
     case ENOSYS: return renameByLink(from, to, mayCopy);
@@ -155,6 +156,54 @@ Error writeAll(int fd, const char* data, std::size_t size, std::uint64_t offset,
     return {};
 }
 
+// A call the file system does not have (FUSE volumes without chmod, for one).
+bool unsupportedCall(int code) { return code == EPERM || code == ENOTSUP || code == ENOSYS; }
+
+bool sameDirectory(const std::string& a, const std::string& b) {
+    if (directoryOf(a) == directoryOf(b)) return true;
+    struct stat x, y;
+    return ::stat(directoryOf(a).c_str(), &x) == 0 && ::stat(directoryOf(b).c_str(), &y) == 0 &&
+           x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+// Two spellings of one name on a volume that takes them for one: the kernel's FAT shows the
+// same file under both, FUSE gives each spelling an identity of its own.
+bool sameNameButCase(const std::string& from, const std::string& to) {
+    const std::string a = nameOf(from), b = nameOf(to);
+    if (a == b || foldCase(a) != foldCase(b) || !sameDirectory(from, to)) return false;
+    struct stat x, y;
+    if (::lstat(from.c_str(), &x) == 0 && ::lstat(to.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
+        x.st_ino == y.st_ino)
+        return true;
+    return ignoresCase(directoryOf(from));
+}
+
+// The volume takes the new spelling for the name the file has: through a name of our own.
+// When the second step fails the file goes back; failing that, stranded says where it is.
+Error renameLetterCase(const std::string& from, const std::string& to, std::string* stranded) {
+    static unsigned counter = 0;
+    const std::string dir = directoryOf(from);
+    std::string temporary;
+    Error e;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = (dir == "/" ? dir : dir + "/") + ".bmx-case-" + std::to_string(::getpid()) + "-" +
+                    std::to_string(counter++);
+        e = renameOnFileSystem(from, temporary, false);
+        if (e.number != ErrFileExists) break;
+    }
+    if (e) return e;
+    e = injectedFault(Operation::Rename, temporary);
+    if (!e) e = renameOnFileSystem(temporary, to, false);
+    if (!e) return {};
+    Error back = injectedFault(Operation::Rename, temporary);
+    if (!back) back = renameOnFileSystem(temporary, from, false);
+    if (back) {
+        if (stranded) *stranded = temporary;
+        e.description += "; the file is left as " + temporary;
+    }
+    return e;
+}
+
 bool sameTimes(const struct stat& a, const struct stat& b) {
     return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
@@ -185,9 +234,9 @@ std::string nameOf(const std::string& path) {
 Error renameByLink(const std::string& from, const std::string& to) { return renameByLink(from, to, true); }
 Error renameChecked(const std::string& from, const std::string& to) { return renameChecked(from, to, true); }
 
-Error moveAcrossFileSystems(const std::string& from, const std::string& to) {
+Error moveAcrossFileSystems(const std::string& from, const std::string& to, bool replace) {
     struct stat st;
-    if (::lstat(to.c_str(), &st) == 0) return makeError(ErrFileExists, to);
+    if (!replace && ::lstat(to.c_str(), &st) == 0) return makeError(ErrFileExists, to);
     if (::lstat(from.c_str(), &st) != 0) return pathError(errno, from);
     // Only a regular file is copied; a link or a directory is refused as Windows refuses
     // to move a directory to another drive.
@@ -224,11 +273,11 @@ Error moveAcrossFileSystems(const std::string& from, const std::string& to) {
 
     // Extended attributes before the mode: writing them needs write permission.
     if (Error e = copyExtendedAttributes(source.get(), copy.get(), temporary)) return e;
-    // FAT and the like accept only the modes their mount allows; the copy keeps theirs.
-    if (::fchmod(copy.get(), st.st_mode & 07777) != 0 && errno != EPERM && errno != ENOTSUP)
-        return errorFromErrno(errno, to);
+    // FAT and the like accept only the modes their mount allows, or none at all (FUSE): the
+    // copy keeps theirs.
+    if (::fchmod(copy.get(), st.st_mode & 07777) != 0 && !unsupportedCall(errno)) return errorFromErrno(errno, to);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (::futimens(copy.get(), times) != 0) return errorFromErrno(errno, to);
+    if (::futimens(copy.get(), times) != 0 && !unsupportedCall(errno)) return errorFromErrno(errno, to);
     if (Error e = injectedFault(Operation::Flush, temporary)) return e;
     if (::fsync(copy.get()) != 0) return errorFromErrno(errno, to);
     struct stat placed;
@@ -236,12 +285,22 @@ Error moveAcrossFileSystems(const std::string& from, const std::string& to) {
     if (copy.reset() != 0) return errorFromErrno(errno, to);
 
     if (Error e = injectedFault(Operation::Rename, temporary)) return e;
-    if (Error e = renameOnFileSystem(temporary, to, false)) return e;
+    if (replace) {
+        // The one step that puts the copy in the existing file's place.
+        if (::rename(temporary.c_str(), to.c_str()) != 0) return renameError(errno, temporary, to);
+    } else if (Error e = renameOnFileSystem(temporary, to, false)) {
+        return e;
+    }
     guard.keep();
     syncDirectory(directoryOf(to));
 
     Error removed = injectedFault(Operation::Remove, from);
     if (!removed && ::unlink(from.c_str()) != 0) removed = pathError(errno, from);
+    if (removed && replace) {
+        // The file it replaced is gone: the copy stays, so that nothing is lost.
+        removed.description += " (copied, but the original could not be removed)";
+        return removed;
+    }
     if (removed) {
         // Two copies are not a move: take ours back so the source stays the only one.
         struct stat now;
@@ -256,14 +315,32 @@ Error moveAcrossFileSystems(const std::string& from, const std::string& to) {
 
 using posix::pathError;
 
-Error renameNoReplace(const std::string& from, const std::string& to) {
+Error renameNoReplace(const std::string& from, const std::string& to, std::string* stranded) {
     if (Error e = injectedFault(Operation::Rename, from)) return e;
     if (from == to) {
         struct stat st;
         if (::lstat(from.c_str(), &st) != 0) return pathError(errno, from);
         return {};
     }
-    return posix::renameOnFileSystem(from, to, true);
+    Error e = posix::renameOnFileSystem(from, to, true);
+    if (e.number == ErrFileExists && posix::sameNameButCase(from, to))
+        return posix::renameLetterCase(from, to, stranded);
+    return e;
+}
+
+Error replaceFile(const std::string& from, const std::string& to) {
+    if (Error e = injectedFault(Operation::Rename, from)) return e;
+    struct stat st;
+    if (::lstat(to.c_str(), &st) != 0) {
+        if (errno == ENOENT) return renameNoReplace(from, to);
+        return pathError(errno, to);
+    }
+    // As removeFile: a directory or a read-only file is not deleted, so not replaced either.
+    if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0))
+        return makeError(ErrPathFileAccess, to);
+    if (::rename(from.c_str(), to.c_str()) == 0) return {};
+    if (errno == EXDEV) return posix::moveAcrossFileSystems(from, to, true);
+    return posix::renameError(errno, from, to);
 }
 
 Error removeFile(const std::string& path) {
@@ -299,6 +376,17 @@ Error fileLength(const std::string& path, std::uint64_t& length) {
 bool fileExists(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
+}
+
+Error entryKind(const std::string& path, EntryKind& kind) {
+    if (Error e = injectedFault(Operation::Identity, path)) return e;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return pathError(errno, path);
+    kind = S_ISREG(st.st_mode)   ? EntryKind::RegularFile
+           : S_ISLNK(st.st_mode) ? EntryKind::SymbolicLink
+           : S_ISDIR(st.st_mode) ? EntryKind::Directory
+                                 : EntryKind::Other;
+    return {};
 }
 
 Error fileIdentity(const std::string& path, FileId& id) {
@@ -338,7 +426,7 @@ Error File::open(const std::string& path, Mode mode) {
     int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     switch (mode) {
     case Mode::Read: flags |= O_RDONLY; break;
-    case Mode::ReadWrite: flags |= O_RDWR; break;
+    case Mode::ReadWrite: flags |= O_RDWR | O_NOFOLLOW; break;  // never write through a link
     case Mode::CreateOrEmpty: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     }
     int fd;

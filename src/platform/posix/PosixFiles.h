@@ -42,9 +42,10 @@ std::string nameOf(const std::string& path);
 Error renameByLink(const std::string& from, const std::string& to);
 // Last resort: rename only after lstat found no target.
 Error renameChecked(const std::string& from, const std::string& to);
-// Copy to a temporary name beside the target, flush, rename into place without replacing,
-// then remove the source. On failure the temporary is gone and the source is untouched.
-Error moveAcrossFileSystems(const std::string& from, const std::string& to);
+// Copy to a temporary name beside the target, flush, rename into place without replacing
+// (or, with replace, in place of the file there), then remove the source. On failure the
+// temporary is gone and the source is untouched.
+Error moveAcrossFileSystems(const std::string& from, const std::string& to, bool replace = false);
 
 // The extended attributes a move must carry over (user namespace, DOS attributes on FAT).
 // Attributes the target file system cannot hold are left behind without an error.

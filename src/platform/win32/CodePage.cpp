@@ -1,5 +1,6 @@
 #include "platform/CodePage.h"
 
+#include "platform/Utf8.h"
 #include "platform/win32/Wide.h"
 
 #include <windows.h>
@@ -84,5 +85,18 @@ bool fileNameToLog(const std::string& name, std::string& logText) {
 }
 
 std::string fileNameFromLog(const std::string& logText) { return win32::toUtf8(fromAnsi(logText)); }
+
+// Every character is one of the ANSI form (a character it lacks would be one '?').
+std::size_t nameLength(const std::string& name) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < name.size(); ++count) utf8::next(name, i);
+    return count;
+}
+
+std::size_t namePrefix(const std::string& name, std::size_t characters) {
+    std::size_t i = 0;
+    for (std::size_t n = 0; n < characters && i < name.size(); ++n) utf8::next(name, i);
+    return i;
+}
 
 }  // namespace platform

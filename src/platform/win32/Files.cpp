@@ -106,14 +106,21 @@ Error identityOf(const std::wstring& wide, const std::string& path, FileId& id) 
 }
 
 // A rename that only changes letter case: the file system may take the new spelling as the
-// name the file already has and leave it alone, so go through a name of our own.
+// name the file already has and leave it alone, so go through a name of our own. When the
+// second step fails the file goes back; failing that, stranded says where it is.
 Error renameLetterCase(const std::wstring& from, const std::wstring& to, const std::string& fromUtf8,
-                       const std::string& toUtf8) {
+                       const std::string& toUtf8, std::string* stranded) {
     const std::wstring temporary = temporaryBeside(from);
+    const std::string temporaryUtf8 = win32::toUtf8(temporary);
     if (!MoveFileExW(from.c_str(), temporary.c_str(), 0)) return lastError(fromUtf8);
-    if (MoveFileExW(temporary.c_str(), to.c_str(), 0)) return {};
-    Error e = lastError(toUtf8);
-    MoveFileExW(temporary.c_str(), from.c_str(), 0);
+    Error e = injectedFault(Operation::Rename, temporaryUtf8);
+    if (!e) {
+        if (MoveFileExW(temporary.c_str(), to.c_str(), 0)) return {};
+        e = lastError(toUtf8);
+    }
+    if (!injectedFault(Operation::Rename, temporaryUtf8) && MoveFileExW(temporary.c_str(), from.c_str(), 0)) return e;
+    if (stranded) *stranded = temporaryUtf8;
+    e.description += "; the file is left as " + temporaryUtf8;
     return e;
 }
 
@@ -158,14 +165,15 @@ Error deleteSource(const std::wstring& wide, const std::string& path, DWORD attr
 
 // MoveFileEx's own copy and delete reports success when the source cannot be deleted, and
 // may leave part of a copy at the target. So: copy to a temporary name beside the target,
-// flush, rename it into place without replacing, and only then delete the source.
+// flush, rename it into place without replacing (or, with replace, in place of the file
+// there), and only then delete the source.
 Error moveAcrossVolumes(const std::wstring& from, const std::wstring& to, const std::string& fromUtf8,
-                        const std::string& toUtf8) {
+                        const std::string& toUtf8, bool replace) {
     WIN32_FILE_ATTRIBUTE_DATA before;
     if (!GetFileAttributesExW(from.c_str(), GetFileExInfoStandard, &before)) return lastError(fromUtf8);
     // Windows does not move a directory to another drive either.
     if (before.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return makeError(ErrPathFileAccess, fromUtf8);
-    if (GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES) return makeError(ErrFileExists, toUtf8);
+    if (!replace && GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES) return makeError(ErrFileExists, toUtf8);
     if (Error e = injectedFault(Operation::Open, fromUtf8)) return e;
 
     const std::wstring temporary = temporaryBeside(to);
@@ -187,11 +195,17 @@ Error moveAcrossVolumes(const std::wstring& from, const std::wstring& to, const 
     FileId placed;
     if (Error e = flushCopy(temporary, toUtf8, placed)) return e;
     if (Error e = injectedFault(Operation::Rename, temporaryUtf8)) return e;
-    if (!MoveFileExW(temporary.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return lastError(toUtf8);
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (!MoveFileExW(temporary.c_str(), to.c_str(), flags)) return lastError(toUtf8);
     guard.keep();
 
     Error removed = injectedFault(Operation::Remove, fromUtf8);
     if (!removed) removed = deleteSource(from, fromUtf8, before.dwFileAttributes);
+    if (removed && replace) {
+        // The file it replaced is gone: the copy stays, so that nothing is lost.
+        removed.description += " (copied, but the original could not be removed)";
+        return removed;
+    }
     if (removed) {
         // Two copies are not a move: take ours back so that the source stays the only one.
         FileId now;
@@ -228,7 +242,7 @@ Error writeAll(HANDLE h, const void* data, std::size_t size, const std::string& 
 
 }  // namespace
 
-Error renameNoReplace(const std::string& from, const std::string& to) {
+Error renameNoReplace(const std::string& from, const std::string& to, std::string* stranded) {
     if (Error e = injectedFault(Operation::Rename, from)) return e;
     std::wstring wideFrom, wideTo;
     if (Error e = widePath(from, wideFrom)) return e;
@@ -239,15 +253,30 @@ Error renameNoReplace(const std::string& from, const std::string& to) {
         if (GetFileAttributesW(wideFrom.c_str()) == INVALID_FILE_ATTRIBUTES) return lastError(from);
         return {};
     }
-    if (equalIgnoringCase(fullFrom, fullTo)) return renameLetterCase(fullFrom, fullTo, from, to);
+    if (equalIgnoringCase(fullFrom, fullTo)) return renameLetterCase(fullFrom, fullTo, from, to, stranded);
     // A name that is there is taken, also when it is a second link to the source itself,
     // which a rename over POSIX (Wine) would report as done while leaving both names.
     if (GetFileAttributesW(wideTo.c_str()) != INVALID_FILE_ATTRIBUTES) return makeError(ErrFileExists, to);
     // Without MOVEFILE_REPLACE_EXISTING a target taken meanwhile fails with ERROR_ALREADY_EXISTS.
     if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(), 0)) return {};
     const DWORD code = GetLastError();
-    if (code == ERROR_NOT_SAME_DEVICE) return moveAcrossVolumes(wideFrom, wideTo, from, to);
+    if (code == ERROR_NOT_SAME_DEVICE) return moveAcrossVolumes(wideFrom, wideTo, from, to, false);
     if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) return makeError(ErrFileExists, to);
+    return errorFromWin32(code, from);
+}
+
+Error replaceFile(const std::string& from, const std::string& to) {
+    if (Error e = injectedFault(Operation::Rename, from)) return e;
+    std::wstring wideFrom, wideTo;
+    if (Error e = widePath(from, wideFrom)) return e;
+    if (Error e = widePath(to, wideTo)) return e;
+    const DWORD existing = GetFileAttributesW(wideTo.c_str());
+    if (existing == INVALID_FILE_ATTRIBUTES) return renameNoReplace(from, to);
+    // As DeleteFile refuses them.
+    if (existing & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) return makeError(ErrPathFileAccess, to);
+    if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING)) return {};
+    const DWORD code = GetLastError();
+    if (code == ERROR_NOT_SAME_DEVICE) return moveAcrossVolumes(wideFrom, wideTo, from, to, true);
     return errorFromWin32(code, from);
 }
 
@@ -288,6 +317,19 @@ bool fileExists(const std::string& path) {
     return !widePath(path, wide) && GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+Error entryKind(const std::string& path, EntryKind& kind) {
+    if (Error e = injectedFault(Operation::Identity, path)) return e;
+    std::wstring wide;
+    if (Error e = widePath(path, wide)) return e;
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return lastError(path);
+    kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? EntryKind::SymbolicLink
+           : (attributes & FILE_ATTRIBUTE_DIRECTORY)   ? EntryKind::Directory
+           : (attributes & FILE_ATTRIBUTE_DEVICE)      ? EntryKind::Other
+                                                       : EntryKind::RegularFile;
+    return {};
+}
+
 Error fileIdentity(const std::string& path, FileId& id) {
     if (Error e = injectedFault(Operation::Identity, path)) return e;
     std::wstring wide;
@@ -321,10 +363,15 @@ Error File::open(const std::string& path, Mode mode) {
     case Mode::ReadWrite: break;
     case Mode::CreateOrEmpty: disposition = CREATE_ALWAYS; break;
     }
-    const HANDLE h = CreateFileW(wide.c_str(), access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Writing opens a link itself, never what it leads to.
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | (mode == Mode::ReadWrite ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+    const HANDLE h = CreateFileW(wide.c_str(), access, kShareAll, nullptr, disposition, flags, nullptr);
     if (h == INVALID_HANDLE_VALUE) return lastError(path);
     // A device name (CON, NUL, COM1...) opens the device, not a file.
-    if (GetFileType(h) != FILE_TYPE_DISK) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(h) != FILE_TYPE_DISK ||
+        (mode == Mode::ReadWrite &&
+         (!GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)))) {
         CloseHandle(h);
         return makeError(ErrPathFileAccess, path);
     }

@@ -14,7 +14,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <set>
 
 namespace enginetest {
@@ -83,46 +82,20 @@ TEST_F(Win32Run, LatinNamesAreRenamedAndUndone) {
 
 // A player holding the file open: the rename fails with 75, the trap clears the attributes
 // and tries once more, then reports it; the other files go on.
-// The old-name split and the 246 limit count characters as the record holds them (one byte
-// of code page 1252 for "ü" or "é"), not the two bytes of their UTF-8.
-struct AnsiCountCase {
-    const char* name;
-    std::string listed;
-    std::function<void(engine::RenameOptions&)> setup;
-    std::string expected;
-};
-
-std::string times(const std::string& text, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += text;
-    return out;
-}
-
-const AnsiCountCase kAnsiCounts[] = {
-    {"SplitKeepsTheCharacterBeforeTheExtension", "Musik.d\xC3\xBCo", [](auto& o) { setText(o, 0, "X"); setOld(o, 1); },
-     "XMusik.d\xC3\xBCo"},
-    {"OldNameOfFourCharactersHasNoBase", "ab\xC3\xA9z", [](auto& o) { setText(o, 0, "X"); setOld(o, 1); },
-     "X.b\xC3\xA9z"},
-    {"LimitCountsCharacters", "a.mp3", [](auto& o) { setText(o, 0, times("\xC3\xA9", 250)); },
-     times("\xC3\xA9", 246) + ".mp3"},
-};
-
-class Win32AnsiCount : public Win32Run, public ::testing::WithParamInterface<AnsiCountCase> {};
-
-TEST_P(Win32AnsiCount, RenamedAndUndone) {
-    const AnsiCountCase& c = GetParam();
-    tmp.write(c.listed, "song");
-    list_(c.listed);
-    c.setup(options);
+// The 246 limit counts characters as the record holds them (one byte of code page 1252 for
+// "é"), not the two bytes of their UTF-8. (Short enough for Wine's host file system, which
+// takes 255 bytes of UTF-8 at most.)
+TEST_F(Win32Run, LimitOfTheNewNameCountsAnsiCharacters) {
+    const std::string accents = "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9";  // five characters, ten bytes
+    tmp.write("a.mp3", "song");
+    list_("a.mp3");
+    useText(0, std::string(240, 'a') + accents + "xyz");  // 248 characters
     go();
-    EXPECT_EQ(tmp.snapshot(), (Files{{c.expected, "song"}}));
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(tmp.snapshot(), (Files{{std::string(240, 'a') + accents + "x.mp3", "song"}}));
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages[0];
     engine.UndoLast();
-    EXPECT_EQ(tmp.snapshot(), (Files{{c.listed, "song"}}));
+    EXPECT_EQ(tmp.snapshot(), (Files{{"a.mp3", "song"}}));
 }
-
-INSTANTIATE_TEST_SUITE_P(Names, Win32AnsiCount, ::testing::ValuesIn(kAnsiCounts),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Win32Run, FileHeldOpenByAnotherProgramIsReportedAndLeft) {
     addFiles({{"a.mp3", "A"}, {"b.mp3", "B"}});

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <sys/mount.h>
@@ -69,6 +70,28 @@ protected:
         if (mounted_ && ::umount2(point_.c_str(), 0) != 0) ::umount2(point_.c_str(), MNT_DETACH);
     }
 
+    // FUSE and the programs are there; otherwise why() says what is missing.
+    bool fuseWith(std::initializer_list<const char*> programs, const char* packages) {
+        if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+            why_ = "no usable /dev/fuse";
+            return false;
+        }
+        for (const char* program : programs) {
+            if (!mountdetail::onPath(program)) {
+                why_ = std::string(program) + " is not installed (packages " + packages + ")";
+                return false;
+            }
+        }
+        return true;
+    }
+    // An image file of 16 MB with a file system made by mkfs; empty when that failed.
+    std::string image(const std::string& name, const std::string& mkfs) {
+        const std::string path = base_.file(name);
+        if (mountdetail::run("truncate -s 16M '" + path + "'") && mountdetail::run(mkfs + " '" + path + "'")) return path;
+        why_ = mkfs + " could not make an image";
+        return {};
+    }
+
     TempDir base_;
     std::filesystem::path point_;
     bool mounted_ = false;
@@ -90,22 +113,9 @@ public:
 class ExfatMount : public Mount {
 public:
     ExfatMount() {
-        if (!why_.empty()) return;
-        if (::access("/dev/fuse", R_OK | W_OK) != 0) {
-            why_ = "no usable /dev/fuse";
-            return;
-        }
-        for (const char* program : {"mkfs.exfat", "mount.exfat-fuse", "losetup"}) {
-            if (!mountdetail::onPath(program)) {
-                why_ = std::string(program) + " is not installed (packages exfatprogs, exfat-fuse)";
-                return;
-            }
-        }
-        const std::string image = base_.file("exfat.img");
-        if (!mountdetail::run("truncate -s 16M '" + image + "'") || !mountdetail::run("mkfs.exfat '" + image + "'")) {
-            why_ = "mkfs.exfat could not make an image";
-            return;
-        }
+        if (!why_.empty() || !fuseWith({"mkfs.exfat", "mount.exfat-fuse", "losetup"}, "exfatprogs, exfat-fuse")) return;
+        const std::string image = this->image("exfat.img", "mkfs.exfat");
+        if (image.empty()) return;
         loop_ = mountdetail::output("losetup --find --show '" + image + "' 2>/dev/null");
         if (loop_.empty()) {
             why_ = "no loop device could be set up (losetup --find)";
@@ -128,22 +138,9 @@ private:
 class FatMount : public Mount {
 public:
     FatMount() {
-        if (!why_.empty()) return;
-        if (::access("/dev/fuse", R_OK | W_OK) != 0) {
-            why_ = "no usable /dev/fuse";
-            return;
-        }
-        for (const char* program : {"mkfs.vfat", "fusefat"}) {
-            if (!mountdetail::onPath(program)) {
-                why_ = std::string(program) + " is not installed (packages dosfstools, fusefat)";
-                return;
-            }
-        }
-        const std::string image = base_.file("fat.img");
-        if (!mountdetail::run("truncate -s 16M '" + image + "'") || !mountdetail::run("mkfs.vfat '" + image + "'")) {
-            why_ = "mkfs.vfat could not make an image";
-            return;
-        }
+        if (!why_.empty() || !fuseWith({"mkfs.vfat", "fusefat"}, "dosfstools, fusefat")) return;
+        const std::string image = this->image("fat.img", "mkfs.vfat");
+        if (image.empty()) return;
         mounted_ = mountdetail::run("fusefat -o rw+ '" + image + "' '" + point_.string() + "'");
         if (!mounted_) why_ = "fusefat could not mount the image";
     }

@@ -41,4 +41,15 @@ bool IsSafeFileName(const std::string& name) {
     return true;
 }
 
+std::string FitForFileName(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '/' || c == '\\') out += '-';
+        else if (c == ':') out += i + 1 < text.size() && text[i + 1] == ' ' ? " -" : "-";
+        else if (c >= 0x20 && c != 0x7F && std::strchr("?*\"<>|", c) == nullptr) out += static_cast<char>(c);
+    }
+    return out;
+}
+
 }  // namespace engine

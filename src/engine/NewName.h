@@ -16,5 +16,8 @@ std::string CutName(const std::string& name, std::size_t maxCharacters);
 // A name that may become one directory entry: none of \ / : * ? " < > |, no control
 // character, not "." or "..". Anything else could move a file out of its directory.
 bool IsSafeFileName(const std::string& name);
+// Tag text made fit for a name as taggers do it: "/" and "\" become "-", ":" becomes " -"
+// before a blank ("Artist: Title") and "-" otherwise, ? * " < > | and control characters go.
+std::string FitForFileName(const std::string& text);
 
 }  // namespace engine

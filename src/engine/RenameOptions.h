@@ -29,8 +29,11 @@ struct RenameOptions : id3::TagChangeOptions {
     PerPart<bool> optID3Album{};
     PerPart<bool> optID3Comment{};
     PerPart<bool> optID3Genre{};
+    PerPart<bool> optID3Track{};
+    PerPart<bool> optID3Year{};
 
     std::string txtID3Separator;
+    int chkID3SafeNames = 1;  // tag text is made fit for file names (FitForFileName)
     bool optExtOld = true;
     bool optExtNew = false;
     std::string txtNewExt;

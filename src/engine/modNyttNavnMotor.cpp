@@ -175,13 +175,16 @@ struct RenameEngine::Run {
             if (next >= -32768 && next <= 32767) runningNumber[i] = static_cast<std::int16_t>(next);
         } else if (o.optID3[i]) {
             id3::ReadTag(engine.tagState_, o.tagChanges(), fileName, directory, currentRecord.oldTag);
-            const id3::ID3Tag& tag = engine.tagState_.tag;
-            if (o.optID3Title[i]) newName += id3::FieldForName(tag.Title);
-            else if (o.optID3Artist[i]) newName += id3::FieldForName(tag.Artist);
-            else if (o.optID3Album[i]) newName += id3::FieldForName(tag.Album);
-            else if (o.optID3Comment[i]) newName += id3::FieldForName(tag.Comment);
-            else if (o.optID3Genre[i]) newName += std::to_string(tag.Genre);
-            newName += o.txtID3Separator;
+            const id3::NameFields& tag = engine.tagState_.names;
+            std::string field;
+            if (o.optID3Title[i]) field = tag.Title;
+            else if (o.optID3Artist[i]) field = tag.Artist;
+            else if (o.optID3Album[i]) field = tag.Album;
+            else if (o.optID3Comment[i]) field = tag.Comment;
+            else if (o.optID3Genre[i]) field = tag.Genre;
+            else if (o.optID3Track[i]) field = tag.Track;
+            else if (o.optID3Year[i]) field = tag.Year;
+            newName += (o.chkID3SafeNames == 1 ? FitForFileName(field) : field) + o.txtID3Separator;
         } else if (o.optOld[i]) {
             std::string base, ext;
             id3::SplitOldName(fileName, base, ext);

@@ -1,5 +1,6 @@
 #include "id3/modCode.h"
 
+#include "id3/StandardGenres.h"
 #include "id3/modGenreList.h"
 #include "platform/CodePage.h"
 #include "platform/Files.h"
@@ -58,28 +59,34 @@ std::string typedValue(const std::string& utf8, std::size_t width) {
     return bytes;
 }
 
-// The last 128 bytes of the file; false when they cannot all be read.
-bool readLastBytes(const std::string& path, TagImage& image) {
-    platform::File file;
-    if (file.open(path, platform::File::Mode::Read)) return false;
-    std::uint64_t length = 0;
-    if (file.length(length) || length < kTagSize) return false;
-    return !file.readAt(length - kTagSize, image.data(), image.size());
-}
-
 // A failure while reading simply ends the reading: what was not read stays empty. Only a
-// complete read is shared, so a failed one is tried again by the next read.
-void readFromFile(TagState::SharedRead& shared, const std::string& path, ID3Tag& tag) {
-    TagImage image{};
-    if (shared.held && shared.path == path) {
-        image = shared.image;
-    } else {
-        if (!readLastBytes(path, image)) return;
-        if (shared.path == path) {
-            shared.held = true;
-            shared.image = image;
+// complete read is shared, so a failed one is tried again by the next read. The ID3v2 tag is
+// read, through the same handle, only when a name asks for it.
+void readFromFile(TagState::SharedRead& shared, const std::string& path, ID3Tag& tag, ID3v2Fields* v2) {
+    const bool sharing = shared.path == path;
+    const bool imageHeld = sharing && shared.held;
+    const bool v2Held = sharing && shared.v2Held;
+    TagImage image = imageHeld ? shared.image : TagImage{};
+    if (!imageHeld || (v2 != nullptr && !v2Held)) {
+        platform::File file;
+        std::uint64_t length = 0;
+        if (file.open(path, platform::File::Mode::Read) || file.length(length)) return;
+        if (v2 != nullptr && !v2Held) {
+            *v2 = ReadID3v2(file, length);
+            if (sharing) {
+                shared.v2Held = true;
+                shared.v2 = *v2;
+            }
+        }
+        if (!imageHeld) {
+            if (length < kTagSize || file.readAt(length - kTagSize, image.data(), image.size())) return;
+            if (sharing) {
+                shared.held = true;
+                shared.image = image;
+            }
         }
     }
+    if (v2 != nullptr && v2Held) *v2 = shared.v2;
     const char* bytes = reinterpret_cast<const char*>(image.data());
     tag.Header.assign(bytes, 3);
     if (tag.Header != "TAG") return;
@@ -138,6 +145,64 @@ void applyChanges(TagState& state, const TagChangeOptions& options, TagState::Sh
     if (options.chkID3ChangeGenre == 1) tag.Genre = GenreAtPosition(options.cboID3NewGenre);
 }
 
+// A v2 field, trimmed, where the tag has it and the field is not being changed.
+void takeV2(std::string& field, const std::string& v2Value, bool changed) {
+    std::string value = trimSpaces(v2Value);
+    if (!changed && !value.empty()) field = std::move(value);
+}
+
+// The name fields from the record (after the changes), the ID3v1.1 track of the old image,
+// and under "ID3v2 first" the ID3v2 tag's fields wherever it has them.
+void fillNames(TagState& state, const TagChangeOptions& o, const TagImage& oldTag, const ID3v2Fields& v2) {
+    const ID3Tag& tag = state.tag;
+    NameFields& n = state.names;
+    n.Title = FieldForName(tag.Title);
+    n.Artist = FieldForName(tag.Artist);
+    n.Album = FieldForName(tag.Album);
+    n.Comment = FieldForName(tag.Comment);
+    n.Year = FieldForName(tag.Year);
+    const std::uint8_t track = trackOf(oldTag);
+    n.Track = track == 0 ? std::string() : TrackText(std::to_string(track));
+    if (!o.optID3ReadV2) {
+        n.Genre = std::to_string(tag.Genre);
+        return;
+    }
+    n.Genre = std::string(StandardGenreName(tag.Genre));
+    takeV2(n.Title, v2.Title, o.chkID3ChangeTitle == 1);
+    takeV2(n.Artist, v2.Artist, o.chkID3ChangeArtist == 1);
+    takeV2(n.Album, v2.Album, o.chkID3ChangeAlbum == 1);
+    takeV2(n.Comment, v2.Comment, o.chkID3ChangeComment == 1);
+    takeV2(n.Genre, v2.Genre, o.chkID3ChangeGenre == 1);
+    takeV2(n.Track, v2.Track, false);
+    takeV2(n.Year, v2.Year, o.chkID3ChangeYear == 1);
+}
+
+// ReadTag; WriteTag reads only the ID3v1 tag (forNames false) and leaves the names alone.
+void readTag(TagState& state, const TagChangeOptions& options, const std::string& fileName,
+             const std::string& directory, TagImage& oldTag, bool forNames) {
+    ID3Tag& tag = state.tag;
+    tag.Header.clear();
+    tag.Title.clear();
+    tag.Artist.clear();
+    tag.Album.clear();
+    tag.Year.clear();
+    tag.Comment.clear();
+    tag.Genre = kNoGenre;
+    ID3v2Fields v2;
+
+    const std::string path = directory + fileName;
+    std::string oldBaseName, oldExt;
+    SplitOldName(fileName, oldBaseName, oldExt);
+    const bool wantV2 = forNames && options.optID3ReadV2;
+    if (IsMp3Extension(oldExt)) readFromFile(state.sharedRead, path, tag, wantV2 ? &v2 : nullptr);
+
+    fillImage(tag, oldTag);
+    oldTag[kGenreAt] = tag.Genre;
+    const bool shared = !path.empty() && state.sharedRead.path == path;
+    applyChanges(state, options, shared ? &state.sharedRead : nullptr);
+    if (forNames) fillNames(state, options, oldTag, v2);
+}
+
 platform::Error tagGone(const std::string& path) {
     return platform::makeError(platform::ErrFileNotFound,
                                "the tag written by the last run is no longer at the end of " + path);
@@ -170,30 +235,14 @@ std::string FieldForName(const std::string& field) {
 
 void ReadTag(TagState& state, const TagChangeOptions& options, const std::string& fileName,
              const std::string& directory, TagImage& oldTag) {
-    ID3Tag& tag = state.tag;
-    tag.Header.clear();
-    tag.Title.clear();
-    tag.Artist.clear();
-    tag.Album.clear();
-    tag.Year.clear();
-    tag.Comment.clear();
-    tag.Genre = kNoGenre;
-
-    const std::string path = directory + fileName;
-    std::string oldBaseName, oldExt;
-    SplitOldName(fileName, oldBaseName, oldExt);
-    if (IsMp3Extension(oldExt)) readFromFile(state.sharedRead, path, tag);
-
-    fillImage(tag, oldTag);
-    oldTag[kGenreAt] = tag.Genre;
-    const bool shared = !path.empty() && state.sharedRead.path == path;
-    applyChanges(state, options, shared ? &state.sharedRead : nullptr);
+    readTag(state, options, fileName, directory, oldTag, true);
 }
 
 void ShareTagReads(TagState& state, const std::string& path) {
     state.sharedRead.path = path;
     state.sharedRead.held = false;
     state.sharedRead.titled = false;
+    state.sharedRead.v2Held = false;
 }
 
 void ApplyTagChanges(TagState& state, const TagChangeOptions& options) { applyChanges(state, options, nullptr); }
@@ -214,7 +263,7 @@ std::vector<std::string> LossyNewValues(const TagChangeOptions& o) {
 WriteOutcome WriteTag(TagState& state, const TagChangeOptions& options, const std::string& fileName,
                       const std::string& directory, TagImage& oldTag, TagImage& newTag,
                       const ErrorTrap& trap) {
-    ReadTag(state, options, fileName, directory, oldTag);
+    readTag(state, options, fileName, directory, oldTag, false);
     state.sharedRead.held = false;  // the file is about to change; its title number stays
     ID3Tag& tag = state.tag;
     // Only spaces are trimmed: NUL padding read from the file is written back as it was.

@@ -2,6 +2,7 @@
 // The ID3v1 tag: one working record, read for name parts and written by "Change ID3".
 // Field texts are kept as the bytes read (single-byte code page); conversion happens at the
 // edges (FieldForName, and the typed new values in ApplyTagChanges).
+#include "id3/ID3v2Tag.h"
 #include "platform/Error.h"
 
 #include <array>
@@ -47,6 +48,10 @@ struct TagChangeOptions {
     std::string txtID3NewComment;
     int chkID3ChangeGenre = 0;
     int cboID3NewGenre = 0;  // selected list position
+    // Where name parts take tag fields from: the ID3v1 tag alone, or the ID3v2 tag with the
+    // ID3v1 tag for the fields it lacks.
+    bool optID3ReadV1 = true;
+    bool optID3ReadV2 = false;
 };
 
 // On-disk layout, offsets from the first tag byte.
@@ -65,9 +70,22 @@ struct ID3Tag {
     std::uint8_t Genre = kNoGenre;
 };
 
+// The tag fields a name part can take, as UTF-8 with spaces trimmed: read by ReadTag from the
+// tag the options choose, a field being changed taken as it is changed.
+struct NameFields {
+    std::string Title;
+    std::string Artist;
+    std::string Album;
+    std::string Comment;
+    std::string Genre;  // ID3v1 only: the genre byte as a number; ID3v2 first: the genre's name
+    std::string Track;  // at least two digits; empty without one
+    std::string Year;
+};
+
 // What the tag operations keep for the life of the engine.
 struct TagState {
     ID3Tag tag;
+    NameFields names;
     std::int16_t titleNumber = 0;
     // The file the engine works on. All reads of its tag (name parts, then WriteTag) share one
     // read of its last 128 bytes, since nothing writes them in between, and one title number,
@@ -78,6 +96,8 @@ struct TagState {
         TagImage image{};
         bool titled = false;
         std::string title;
+        bool v2Held = false;
+        ID3v2Fields v2;
     } sharedRead;
 };
 
@@ -90,8 +110,9 @@ void ShareTagReads(TagState& state, const std::string& path);
 std::string FieldForName(const std::string& field);
 
 // Reads the tag of directory + fileName (directory ends with the separator) into state.tag,
-// stores the old tag image, then applies the chosen changes. Never fails. Without a tag the
-// record starts empty with kNoGenre: nothing of the file read before may reach this one.
+// stores the old tag image, then applies the chosen changes and fills state.names. Never
+// fails. Without a tag the record starts empty with kNoGenre: nothing of the file read
+// before may reach this one.
 void ReadTag(TagState& state, const TagChangeOptions& options, const std::string& fileName,
              const std::string& directory, TagImage& oldTag);
 // Every call numbers a title of its own (ReadTag keeps one number per shared file).

@@ -130,6 +130,21 @@ Mp3OptionsPage::Mp3OptionsPage(QWidget* parent) : QWidget(parent) {
             w->move(w->x(), w->y() + down);
     growToChildren(fraID3);
 
+    // Beside the tag frame: where name parts take tag fields from.
+    fraID3Read = named(new QGroupBox(QStringLiteral("Read tags"), this), "fraID3Read");
+    optID3ReadV1 = named(new QRadioButton(QStringLiteral("ID3v1 only"), fraID3Read), "optID3ReadV1");
+    optID3ReadV2 = named(new QRadioButton(QStringLiteral("ID3v2 first, then ID3v1"), fraID3Read), "optID3ReadV2");
+    chkID3SafeNames = named(new QCheckBox(QStringLiteral("Make tag text fit for file names"), this), "chkID3SafeNames");
+    optID3ReadV1->setChecked(true);
+    chkID3SafeNames->setChecked(true);
+    placeCaption(optID3ReadV1, 240, 360, 2535, 255);
+    placeCaption(optID3ReadV2, 240, 720, 2535, 255);
+    growToChildren(fraID3Read);
+    const int readLeft = fraID3->geometry().right() + 1 + twips(240);
+    fraID3Read->move(readLeft, fraID3->y());
+    placeCaption(chkID3SafeNames, 0, 0, 3255, 255);
+    chkID3SafeNames->move(readLeft + twips(120), fraID3Read->geometry().bottom() + 1 + twips(240));
+
     optID3Keep_Click();
 
     connect(optID3Keep, &QRadioButton::toggled, this, [this](bool on) {
@@ -234,6 +249,9 @@ void Mp3OptionsPage::readOptions(engine::RenameOptions& o) const {
     o.txtID3NewComment = txtID3NewComment->text().toStdString();
     o.chkID3ChangeGenre = chkID3ChangeGenre->isChecked() ? 1 : 0;
     o.cboID3NewGenre = cboID3NewGenre->currentIndex();
+    o.optID3ReadV1 = optID3ReadV1->isChecked();
+    o.optID3ReadV2 = optID3ReadV2->isChecked();
+    o.chkID3SafeNames = chkID3SafeNames->isChecked() ? 1 : 0;
 }
 
 }  // namespace ui

@@ -1,5 +1,6 @@
 #pragma once
-// The "Mp3 options" tab: whether a run rewrites the ID3v1 tags, which fields, and the new values.
+// The "Mp3 options" tab: whether a run rewrites the ID3v1 tags, which fields, and the new values;
+// which tag the name parts read.
 #include "engine/RenameOptions.h"
 
 #include <QWidget>
@@ -54,6 +55,11 @@ public:
     QGroupBox* fraID3NumOrder;
     QRadioButton* optID3NumAsc;
     QRadioButton* optID3NumDesc;
+    // Which tag name parts read, and whether tag text is made fit for file names.
+    QGroupBox* fraID3Read;
+    QRadioButton* optID3ReadV1;
+    QRadioButton* optID3ReadV2;
+    QCheckBox* chkID3SafeNames;
 
 private:
     void optID3Keep_Click();

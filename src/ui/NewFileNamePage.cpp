@@ -79,12 +79,12 @@ void NewFileNamePage::chkUse_Click() {
             p->optOld->setEnabled(true);
             p->optID3->setEnabled(true);
             if (p->optID3->isChecked())
-                enable({p->optID3Title, p->optID3Artist, p->optID3Album, p->optID3Comment, p->optID3Genre}, true);
+                for (QRadioButton* b : p->tagFields()) b->setEnabled(true);
         } else {
             enable({p->optText, p->txtText, p->optNumbers, p->txtStart, p->scrCount, p->optAscending,
-                        p->optDescending, p->optOld, p->optID3, p->optID3Title, p->optID3Artist, p->optID3Album,
-                        p->optID3Comment, p->optID3Genre},
+                        p->optDescending, p->optOld, p->optID3},
                        false);
+            for (QRadioButton* b : p->tagFields()) b->setEnabled(false);
         }
     }
 }
@@ -98,7 +98,7 @@ void NewFileNamePage::source_Click(Source source) {
         if (!option->isChecked()) continue;
         p->txtText->setEnabled(text);
         enable({p->txtStart, p->scrCount, p->optAscending, p->optDescending}, numbers);
-        enable({p->optID3Album, p->optID3Artist, p->optID3Title, p->optID3Comment, p->optID3Genre}, id3);
+        for (QRadioButton* b : p->tagFields()) b->setEnabled(id3);
     }
 }
 
@@ -126,6 +126,8 @@ void NewFileNamePage::readOptions(engine::RenameOptions& o) const {
         o.optID3Album[i] = p->optID3Album->isChecked();
         o.optID3Comment[i] = p->optID3Comment->isChecked();
         o.optID3Genre[i] = p->optID3Genre->isChecked();
+        o.optID3Track[i] = p->optID3Track->isChecked();
+        o.optID3Year[i] = p->optID3Year->isChecked();
     }
     o.optExtOld = optExtOld->isChecked();
     o.optExtNew = optExtNew->isChecked();

@@ -40,6 +40,8 @@ PartTab::PartTab(int i, QWidget* parent) : QWidget(parent), index(i) {
     optID3Album = named(new QRadioButton(QStringLiteral("Album"), fraID3), "optID3Album", i);
     optID3Comment = named(new QRadioButton(QStringLiteral("Comment"), fraID3), "optID3Comment", i);
     optID3Genre = named(new QRadioButton(QStringLiteral("Genre"), fraID3), "optID3Genre", i);
+    optID3Track = named(new QRadioButton(QStringLiteral("Track"), fraID3), "optID3Track", i);
+    optID3Year = named(new QRadioButton(QStringLiteral("Year"), fraID3), "optID3Year", i);
 
     optOld = named(new QRadioButton(QStringLiteral("Old File name"), this), "optOld", i);
 
@@ -48,8 +50,7 @@ PartTab::PartTab(int i, QWidget* parent) : QWidget(parent), index(i) {
     orderGroup = new QButtonGroup(this);
     for (QRadioButton* b : {optAscending, optDescending}) orderGroup->addButton(b);
     tagFieldGroup = new QButtonGroup(this);
-    for (QRadioButton* b : {optID3Title, optID3Artist, optID3Album, optID3Comment, optID3Genre})
-        tagFieldGroup->addButton(b);
+    for (QRadioButton* b : tagFields()) tagFieldGroup->addButton(b);
 
     optText->setChecked(true);
     optAscending->setChecked(true);
@@ -76,7 +77,7 @@ PartTab::PartTab(int i, QWidget* parent) : QWidget(parent), index(i) {
     placeCaption(optID3, 4920, 600, 1335, 255);
     place(fraID3, 4920, 960, 1815, 2055);
     int top = 240;
-    for (QRadioButton* b : {optID3Title, optID3Artist, optID3Album, optID3Comment, optID3Genre}) {
+    for (QRadioButton* b : tagFields()) {
         placeCaption(b, 120, top, 1575, 255);
         top += 360;
     }
@@ -94,9 +95,8 @@ PartTab::PartTab(int i, QWidget* parent) : QWidget(parent), index(i) {
     moveRight({optOld}, overhang({optID3, fraID3}, 6960));
 
     // A part starts not in use: only "Use" can be clicked.
-    enable({optText, txtText, optNumbers, txtStart, scrCount, optAscending, optDescending, optOld, optID3,
-            optID3Title, optID3Artist, optID3Album, optID3Comment, optID3Genre},
-           false);
+    enable({optText, txtText, optNumbers, txtStart, scrCount, optAscending, optDescending, optOld, optID3}, false);
+    for (QRadioButton* b : tagFields()) b->setEnabled(false);
 }
 
 }  // namespace ui

@@ -3,6 +3,8 @@
 // them live in NewFileNamePage because every rule looks at all five parts.
 #include <QWidget>
 
+#include <array>
+
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
@@ -39,7 +41,14 @@ public:
     QRadioButton* optID3Album;
     QRadioButton* optID3Comment;
     QRadioButton* optID3Genre;
+    QRadioButton* optID3Track;
+    QRadioButton* optID3Year;
     QRadioButton* optOld;
+
+    // The field choices of "ID3 Info", top to bottom.
+    std::array<QRadioButton*, 7> tagFields() const {
+        return {optID3Title, optID3Artist, optID3Album, optID3Comment, optID3Genre, optID3Track, optID3Year};
+    }
 
     QButtonGroup* sourceGroup;
     QButtonGroup* orderGroup;

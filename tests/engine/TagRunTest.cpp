@@ -53,8 +53,9 @@ TEST_F(TagRun, TagFieldsEndAtTheirFirstNulAndAreDecoded) {
     list_("a.mp3");
     list_("b.mp3");
     useArtist(0);
+    options.chkID3SafeNames = 0;
     go();
-    // "AC/DC" cannot be one file name: that file keeps its own.
+    // Taken as it is, "AC/DC" cannot be one file name: that file keeps its own.
     EXPECT_EQ(tmp.snapshot(), (Files{{"Mot\xc3\xb6rhead.mp3", kAudio + tag("x", "Mot\xf6rhead", 5, '\0')},
                                      {"b.mp3", kAudio + tag("x", "AC/DC", 5)}}));
 }

@@ -17,7 +17,7 @@ namespace {
 
 const QStringList kPartInputs = {"optText", "txtText", "optNumbers", "txtStart", "scrCount", "optAscending",
                                  "optDescending", "optOld", "optID3", "optID3Title", "optID3Artist",
-                                 "optID3Album", "optID3Comment", "optID3Genre"};
+                                 "optID3Album", "optID3Comment", "optID3Genre", "optID3Track", "optID3Year"};
 
 QStringList partControls() {
     QStringList names;
@@ -33,7 +33,7 @@ const QStringList kMp3Inputs = {"chkID3ChangeAlbum", "chkID3ChangeArtist", "chkI
                                 "txtID3NewAlbum", "txtID3NewArtist", "txtID3NewComment", "txtID3NewTitle",
                                 "txtID3NewYear", "cboID3NewGenre", "optID3Text", "optID3Num", "scrID3Num",
                                 "txtID3NumStart", "optID3NumAsc", "optID3NumDesc", "optID3Keep",
-                                "optID3Change"};
+                                "optID3Change", "optID3ReadV1", "optID3ReadV2", "chkID3SafeNames"};
 
 const QStringList kMiscInputs = {"txtID3Separator", "chkReplace", "txtReplaceSource", "txtReplaceWith",
                                  "optExistingLeave", "optExistingKill", "optExistingRename", "cboExt",
@@ -79,6 +79,7 @@ private slots:
     void mp3Rules_data();
     void mp3Rules();
     void mp3ValuesSurviveKeep();
+    void tagReadingGoesIntoTheRunOptions();
     void titleStepFollowsItsSpinner();
 
     void miscRules_data();
@@ -97,7 +98,7 @@ void tst_OptionRules::partTabsOpenNotInUse() {
         QCOMPARE(w.find(n("chkUse"))->toolTip(), QString("Use this part"));
         const QStringList on = {"optText", "optAscending", "optID3Title"};
         const QStringList off = {"optNumbers", "optID3", "optOld", "optDescending", "optID3Artist", "optID3Album",
-                                 "optID3Comment", "optID3Genre"};
+                                 "optID3Comment", "optID3Genre", "optID3Track", "optID3Year"};
         for (const QString& o : on) QVERIFY2(checked(w, n(qPrintable(o))), qPrintable(n(qPrintable(o))));
         for (const QString& o : off) QVERIFY2(!checked(w, n(qPrintable(o))), qPrintable(n(qPrintable(o))));
         QCOMPARE(w.find<QLabel>(n("lblIncr"))->text(), QString("1"));
@@ -112,9 +113,10 @@ void tst_OptionRules::partTabsOpenNotInUse() {
         QCOMPARE(bar->maximum(), 32767);
         QCOMPARE(bar->value(), 1);
         const QStringList captions = {"Text", "Numbers", "ID3 Info", "Old File name", "Ascending", "Descending",
-                                      "Title", "Artist", "Album", "Comment", "Genre"};
+                                      "Title", "Artist", "Album", "Comment", "Genre", "Track", "Year"};
         const QStringList names = {"optText", "optNumbers", "optID3", "optOld", "optAscending", "optDescending",
-                                   "optID3Title", "optID3Artist", "optID3Album", "optID3Comment", "optID3Genre"};
+                                   "optID3Title", "optID3Artist", "optID3Album", "optID3Comment", "optID3Genre",
+                                   "optID3Track", "optID3Year"};
         for (int k = 0; k < names.size(); ++k)
             QCOMPARE(w.find<QAbstractButton>(n(qPrintable(names[k])))->text(), captions[k]);
     }
@@ -168,12 +170,13 @@ void tst_OptionRules::extensionAndMiscOpen() {
 
 void tst_OptionRules::mp3OptionsOpenInKeepState() {
     Window w;
-    QCOMPARE(enabledOf(w, kMp3Inputs), QStringList({"optID3Keep", "optID3Change"}));
+    QCOMPARE(enabledOf(w, kMp3Inputs),
+             QStringList({"optID3Keep", "optID3Change", "optID3ReadV1", "optID3ReadV2", "chkID3SafeNames"}));
     QVERIFY(checked(w, "optID3Keep"));
-    for (const char* on : {"optID3Text", "optID3NumAsc"}) QVERIFY(checked(w, on));
+    for (const char* on : {"optID3Text", "optID3NumAsc", "optID3ReadV1", "chkID3SafeNames"}) QVERIFY(checked(w, on));
     for (const char* off : {"optID3Change", "chkID3ChangeArtist", "chkID3ChangeAlbum", "chkID3ChangeComment",
                             "chkID3ChangeYear", "chkID3ChangeGenre", "chkID3ChangeTitle", "optID3Num",
-                            "optID3NumDesc"})
+                            "optID3NumDesc", "optID3ReadV2"})
         QVERIFY2(!checked(w, off), off);
     const QList<std::pair<const char*, const char*>> captions = {
         {"optID3Keep", "Keep As Is / File is not MP3"},
@@ -187,8 +190,12 @@ void tst_OptionRules::mp3OptionsOpenInKeepState() {
         {"optID3Text", "Text"},
         {"optID3Num", "Numbers"},
         {"optID3NumAsc", "Ascending"},
-        {"optID3NumDesc", "Descending"}};
+        {"optID3NumDesc", "Descending"},
+        {"optID3ReadV1", "ID3v1 only"},
+        {"optID3ReadV2", "ID3v2 first, then ID3v1"},
+        {"chkID3SafeNames", "Make tag text fit for file names"}};
     for (auto [name, caption] : captions) QCOMPARE(w.find<QAbstractButton>(name)->text(), QString(caption));
+    QCOMPARE(w.find<QGroupBox>("fraID3Read")->title(), QString("Read tags"));
     QCOMPARE(w.find<QLabel>("ldlID3NumStep")->text(), QString("1"));
     QCOMPARE(w.find<QLabel>("lblID3NumStart")->text(), QString("Start"));
     QCOMPARE(w.find<QLabel>("lblID3NumStepCaption")->text(), QString("Step"));
@@ -227,7 +234,7 @@ void tst_OptionRules::partRules_data() {
     QTest::newRow("ID3 Info") << QStringList{"chkUse_0", "optID3_0"}
                               << uses + sources(0) +
                                      QStringList{"optID3Title_0", "optID3Artist_0", "optID3Album_0",
-                                                 "optID3Comment_0", "optID3Genre_0"};
+                                                 "optID3Comment_0", "optID3Genre_0", "optID3Track_0", "optID3Year_0"};
     QTest::newRow("Old File name: the sources only") << QStringList{"chkUse_0", "optOld_0"} << uses + sources(0);
     QTest::newRow("Numbers, then Use off") << QStringList{"chkUse_0", "optNumbers_0", "chkUse_0"} << uses;
     QTest::newRow("Numbers, Use off and on again")
@@ -246,7 +253,8 @@ void tst_OptionRules::partRules_data() {
     QTest::newRow("two parts, each its own source")
         << QStringList{"chkUse_1", "chkUse_4", "optID3_4", "optOld_1"}
         << uses + sources(1) + sources(4) +
-               QStringList{"optID3Title_4", "optID3Artist_4", "optID3Album_4", "optID3Comment_4", "optID3Genre_4"};
+               QStringList{"optID3Title_4", "optID3Artist_4", "optID3Album_4", "optID3Comment_4", "optID3Genre_4",
+                           "optID3Track_4", "optID3Year_4"};
     QTest::newRow("a part off again leaves the other in use")
         << QStringList{"chkUse_1", "chkUse_4", "optNumbers_4", "chkUse_1"}
         << uses + sources(4) + QStringList{"txtStart_4", "scrCount_4", "optAscending_4", "optDescending_4"};
@@ -363,7 +371,8 @@ void tst_OptionRules::mp3Rules_data() {
     QTest::addColumn<QStringList>("enabled");
     const QStringList boxes = {"chkID3ChangeAlbum", "chkID3ChangeArtist", "chkID3ChangeComment",
                                "chkID3ChangeGenre", "chkID3ChangeTitle", "chkID3ChangeYear"};
-    const QStringList always = {"optID3Keep", "optID3Change"};
+    // Which tag names read from has nothing to do with writing tags.
+    const QStringList always = {"optID3Keep", "optID3Change", "optID3ReadV1", "optID3ReadV2", "chkID3SafeNames"};
     const QStringList numbering = {"scrID3Num", "txtID3NumStart", "optID3NumAsc", "optID3NumDesc"};
     QTest::newRow("Change ID3: the six boxes") << QStringList{"optID3Change"} << always + boxes;
     QTest::newRow("Change Title in text mode")
@@ -422,7 +431,8 @@ void tst_OptionRules::mp3ValuesSurviveKeep() {
     w.click("optID3NumDesc");
 
     w.click("optID3Keep");
-    QCOMPARE(enabledOf(w, kMp3Inputs), QStringList({"optID3Keep", "optID3Change"}));
+    QCOMPARE(enabledOf(w, kMp3Inputs),
+             QStringList({"optID3Keep", "optID3Change", "optID3ReadV1", "optID3ReadV2", "chkID3SafeNames"}));
     w.click("optID3Change");
 
     for (const char* box : {"chkID3ChangeArtist", "chkID3ChangeYear", "chkID3ChangeGenre", "chkID3ChangeTitle",
@@ -440,6 +450,27 @@ void tst_OptionRules::mp3ValuesSurviveKeep() {
     QCOMPARE(o.cboID3NewGenre, 1);
     QVERIFY(o.optID3Num && !o.optID3Text && o.optID3NumDesc && !o.optID3NumAsc);
     QVERIFY(o.optID3Change && !o.optID3Keep);
+}
+
+void tst_OptionRules::tagReadingGoesIntoTheRunOptions() {
+    Window w;
+    engine::RenameOptions o = w.window->renameOptions();
+    QVERIFY(o.optID3ReadV1 && !o.optID3ReadV2);
+    QCOMPARE(o.chkID3SafeNames, 1);
+
+    w.find<QTabWidget>("SSTab1")->setCurrentIndex(2);
+    w.click("optID3ReadV2");
+    w.click("chkID3SafeNames");
+    w.find<QTabWidget>("SSTab1")->setCurrentIndex(1);
+    for (const char* c : {"chkUse_0", "optID3_0", "optID3Track_0"}) w.click(c);
+    w.find<QTabWidget>("tabOptions")->setCurrentIndex(3);
+    for (const char* c : {"chkUse_3", "optID3_3", "optID3Year_3"}) w.click(c);
+    o = w.window->renameOptions();
+    QVERIFY(!o.optID3ReadV1 && o.optID3ReadV2);
+    QCOMPARE(o.chkID3SafeNames, 0);
+    QVERIFY(o.optID3Track[0] && !o.optID3Title[0] && !o.optID3Year[0]);
+    QVERIFY(o.optID3Year[3] && !o.optID3Track[3] && !o.optID3Title[3]);
+    QVERIFY(o.optID3Title[1] && !o.optID3Track[1] && !o.optID3Year[1]);
 }
 
 void tst_OptionRules::titleStepFollowsItsSpinner() {

@@ -38,7 +38,7 @@ State optionState(const Window& w) {
 // Sets nearly every control away from its start value, as programs set them (no click rules).
 void changeEverything(const Window& w) {
     const char* const sources[] = {"optNumbers", "optID3", "optOld", "optNumbers", "optID3"};
-    const char* const fields[] = {"optID3Artist", "optID3Album", "optID3Comment", "optID3Genre", "optID3Artist"};
+    const char* const fields[] = {"optID3Artist", "optID3Album", "optID3Track", "optID3Genre", "optID3Year"};
     int n = 0;
     for (const QString& page : kPages)
         for (QWidget* c : w.find(page)->findChildren<QWidget*>(QRegularExpression("^(chk|txt|scr)"))) {
@@ -53,8 +53,9 @@ void changeEverything(const Window& w) {
         w.find<QRadioButton>(QStringLiteral("optDescending_%1").arg(i))->setChecked(true);
     }
     for (const char* name : {"optExtNew", "optID3Num", "optID3NumDesc", "optAtribChange", "optID3Change",
-                             "optExistingRename"})
+                             "optExistingRename", "optID3ReadV2"})
         w.find<QRadioButton>(name)->setChecked(true);
+    w.find<QCheckBox>("chkID3SafeNames")->setChecked(false);  // the one box that starts checked
     w.find<QComboBox>("cboID3NewGenre")->setCurrentIndex(17);
     w.find<QComboBox>("cboExt")->setCurrentText(".bak");
 }
@@ -75,7 +76,8 @@ void tst_RememberedOptions::everyOptionComesBackButTheDataChangingChoices() {
     State changed = optionState(w);
     QVERIFY(changed.size() > 90);
     for (const char* name : {"optText_0", "txtText_4", "chkUse_2", "scrCount_3", "txtID3NewTitle",
-                                "cboID3NewGenre", "chkAtribHidden", "cboExt", "txtReplaceWith"})
+                                "cboID3NewGenre", "chkAtribHidden", "cboExt", "txtReplaceWith", "optID3ReadV2",
+                                "chkID3SafeNames", "optID3Year_4"})
         QVERIFY2(changed.at(name) != defaults.at(name), qPrintable(name));
 
     w.restart();

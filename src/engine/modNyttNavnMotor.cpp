@@ -1,5 +1,6 @@
 #include "engine/modNyttNavnMotor.h"
 
+#include "engine/FileActions.h"
 #include "engine/NewName.h"
 #include "platform/CodePage.h"
 #include "platform/FileLock.h"
@@ -19,6 +20,7 @@ using platform::Error;
 
 constexpr std::size_t kNewNameLimit = 246;
 constexpr int kMaxReportLines = 20;
+const char* const kNoNameCreated = "No filename created. Please select a part to include.";
 const char* const kPartNames[kPartCount] = {"First Part", "Second Part", "Middle", "Fourth Part",
                                             "Last Part"};
 
@@ -76,6 +78,7 @@ struct RenameEngine::Run {
     RenameEngine& engine;
     const RenameOptions& o;
     const ConversionList& list;
+    FileActions& act;
 
     PerPart<std::int16_t> runningNumber{};
     std::string newName;
@@ -104,14 +107,24 @@ struct RenameEngine::Run {
     bool tagWritten = false;
     bool isLink = false;  // renamed as a link; nothing is changed through it
 
-    Run(RenameEngine& e, const RenameOptions& options, const ConversionList& l)
-        : engine(e), o(options), list(l) {}
+    // What the last file came to, for the dry run: every line the report has for it, and
+    // what the chosen handling did to a taken target.
+    std::vector<std::string> fileNotes;
+    bool moved = false;
+
+    Run(RenameEngine& e, const RenameOptions& options, const ConversionList& l, FileActions& actions)
+        : engine(e), o(options), list(l), act(actions) {}
 
     std::string source() const { return join(directory, fileName); }
     // A file whose tag was written has changed even where it keeps its name: the user hears so.
     void report(const std::string& what) {
         const bool changed = tagWritten && what.rfind("not renamed: ", 0) == 0;
-        problems.push_back(source() + ": " + (changed ? "tag written, " : "") + what);
+        fileNotes.push_back((changed ? "tag written, " : "") + what);
+        problems.push_back(source() + ": " + fileNotes.back());
+    }
+    // What GO does without a word, but a dry run tells.
+    void tell(const std::string& what) {
+        if (act.pretends()) fileNotes.push_back(what);
     }
     std::string newFileName() const { return newName + (newDot ? "." : "") + newExt; }
 
@@ -154,7 +167,7 @@ struct RenameEngine::Run {
             report(std::string("not renamed: ") + e.description);
             return id3::TrapAction::SkipFile;
         case platform::ErrPathFileAccess:
-            if (retries++ == 0 && !platform::setAttributes(source(), platform::AttrNormal))
+            if (retries++ == 0 && !act.setAttributes(source(), platform::AttrNormal))
                 return id3::TrapAction::Retry;
             report("the tag could not be written: " + e.description);
             return id3::TrapAction::GoOn;
@@ -220,7 +233,7 @@ struct RenameEngine::Run {
         // The record is reused from file to file: a failed read must not leave the last one's.
         currentRecord.oldAttributes = kAttributesUnknown;
         std::uint16_t current = 0;
-        const Error e = platform::getAttributes(source(), current);
+        const Error e = act.getAttributes(source(), current);
         if (!e) {
             currentRecord.oldAttributes = static_cast<std::int16_t>(current);
             return Outcome::GoOn;
@@ -236,13 +249,17 @@ struct RenameEngine::Run {
     Error attributeStep() {
         if (o.optAtribKeep) return {};
         newAttributes = chosenAttributes();
-        const Error e = platform::setAttributes(source(), newAttributes);
+        const Error e = act.setAttributes(source(), newAttributes);
         currentRecord.newAttributeValue = static_cast<std::int16_t>(newAttributes);
         return e;
     }
 
     Outcome tagStep() {
         currentRecord.tagChanged = -1;
+        if (act.pretends()) {
+            tagWritten = true;
+            return Outcome::GoOn;
+        }
         int retries = 0;
         const auto outcome = id3::WriteTag(engine.tagState_, o.tagChanges(), fileName, directory,
                                            currentRecord.oldTag, currentRecord.newTag,
@@ -250,7 +267,7 @@ struct RenameEngine::Run {
         tagWritten = outcome == id3::WriteOutcome::Done;
         // Writing cleared the attributes; the ones chosen with "Change To" go back on.
         if (o.optAtribChange && outcome != id3::WriteOutcome::SkipFile) {
-            if (Error e = platform::setAttributes(source(), chosenAttributes()))
+            if (Error e = act.setAttributes(source(), chosenAttributes()))
                 report("the chosen attributes could not be set again after the tag: " + e.description);
         }
         return outcome == id3::WriteOutcome::SkipFile ? Outcome::SkipFile : Outcome::GoOn;
@@ -264,7 +281,7 @@ struct RenameEngine::Run {
 
     bool isRunFile(const std::string& path) const {
         platform::FileId id;
-        if (!platform::fileIdentity(path, id) && runFiles.count(id) != 0) return true;
+        if (!act.fileIdentity(path, id) && runFiles.count(id) != 0) return true;
         return destinationIgnoresCase && runNames.count(platform::foldCase(path)) != 0;
     }
 
@@ -273,7 +290,7 @@ struct RenameEngine::Run {
         if (!guardRunFiles) return;
         if (destinationOtherDevice) {
             platform::FileId id;
-            if (!platform::fileIdentity(target, id)) runFiles.insert(id);
+            if (!act.fileIdentity(target, id)) runFiles.insert(id);
         }
         if (ignoresCase(directory)) runNames.erase(platform::foldCase(source()));
         if (destinationIgnoresCase) runNames.insert(platform::foldCase(target));
@@ -295,7 +312,10 @@ struct RenameEngine::Run {
     // passed the checks of checkNewName.
     void MoveToNewName(const std::string& newFileName, const std::string& newFileNameLog) {
         const std::string target = join(destination, newFileName);
-        if (target == source()) return;  // nothing to do, and nothing to delete
+        if (target == source()) {  // nothing to do, and nothing to delete
+            tell("it has this name already");
+            return;
+        }
 
         // Each remedy is tried once: clearing the attributes, and making room at the target.
         ClearedAttributes cleared;
@@ -303,7 +323,7 @@ struct RenameEngine::Run {
         std::string aside;  // where the existing file was renamed to make room
         for (;;) {
             std::string stranded;
-            Error e = platform::renameNoReplace(source(), target, &stranded);
+            Error e = act.renameNoReplace(source(), target, &stranded);
             if (!e) break;
             if (!stranded.empty()) {
                 strandedAt(stranded, e);
@@ -335,17 +355,19 @@ struct RenameEngine::Run {
             }
             if (o.optExistingKill) {
                 // The existing file goes only when this one takes its place.
-                if (Error replaced = platform::replaceFile(source(), target)) {
+                if (Error replaced = act.replaceFile(source(), target)) {
                     report("not renamed: the existing " + newFileName + " could not be replaced: " +
                            replaced.description);
                     return;
                 }
+                tell("the existing " + newFileName + " is deleted");
                 break;
             }
             if (!renameAside(target, aside)) return;
         }
 
         cleared.keep();
+        moved = true;
         currentRecord.newFileName = newFileNameLog;
         currentRecord.newDir = destinationLog;
         followRunFile(target);
@@ -358,25 +380,28 @@ struct RenameEngine::Run {
             report("not renamed: the existing file cannot be renamed to \"" + asideName + "\"");
             return false;
         }
-        if (Error e = platform::renameNoReplace(target, join(destination, asideName))) {
+        if (Error e = act.renameNoReplace(target, join(destination, asideName))) {
             report("not renamed: the existing file could not be renamed to " + asideName + ": " + e.description);
             return false;
         }
         aside = join(destination, asideName);
+        tell("the existing " + newFileName() + " is renamed to " + asideName);
         return true;
     }
 
     // The file set aside for a move that then failed gets its name back.
     void putBack(const std::string& aside, const std::string& target) {
         if (aside.empty()) return;
-        if (Error e = platform::renameNoReplace(aside, target))
+        if (Error e = act.renameNoReplace(aside, target))
             report("the existing file could not get its name back from " + aside + ": " + e.description);
     }
 
     // The name the file will get, checked before anything is touched; empty when the file is
     // to be left alone (reported).
     bool checkNewName(std::string& newFileName, std::string& newFileNameLog) {
+        const std::size_t uncut = newName.size();
         newName = CutName(newName, kNewNameLimit);
+        if (newName.size() < uncut) tell("the new name is cut to its first 246 characters");
         newFileName = this->newFileName();
         if (!IsSafeFileName(newFileName)) {
             report("not renamed: the new name \"" + newFileName + "\" is not a valid file name");
@@ -412,6 +437,8 @@ struct RenameEngine::Run {
         directory = dir;
         tagWritten = false;
         isLink = false;
+        fileNotes.clear();
+        moved = false;
         // The name parts and WriteTag read this file's tag one after the other: once is enough.
         id3::ShareTagReads(engine.tagState_, source());
 
@@ -443,7 +470,7 @@ struct RenameEngine::Run {
 
         // Only a regular file is changed; what stands in its place is left as it is.
         platform::EntryKind kind;
-        if (Error e = platform::entryKind(source(), kind)) {
+        if (Error e = act.entryKind(source(), kind)) {
             report("not renamed: " + e.description);
             return;
         }
@@ -467,23 +494,65 @@ struct RenameEngine::Run {
             if (o.optID3Change && tagStep() == Outcome::SkipFile) return;
         }
         if (newName.empty()) {
-            engine.ui_.showMessage("No filename created. Please select a part to include.");
+            if (act.pretends()) fileNotes.push_back(kNoNameCreated);
+            else engine.ui_.showMessage(kNoNameCreated);
             if (tagWritten) report("not renamed: no new name was created");
             return;
         }
         MoveToNewName(newFileName, newFileNameLog);
     }
 
+    // The checks that refuse a run before anything is touched, and the run state they set
+    // up. Returns the message of a refusal, or nothing.
+    std::string prepare() {
+        bool anyInUse = false;
+        for (int i = 0; i < kPartCount; ++i) anyInUse = anyInUse || o.chkUse[i] == 1;
+        if (!anyInUse) return "You have to define a new filename.";
+        // Start values must fit the 16-bit numbers.
+        for (int i = 0; i < kPartCount; ++i) {
+            if (id3::ToInt16(id3::NumericValue(o.txtStart[i]), runningNumber[i])) continue;
+            if (o.chkUse[i] == 1 && o.optNumbers[i])
+                return std::string("The start value of the ") + kPartNames[i] +
+                       " does not fit a running number (-32768 to 32767). Nothing was renamed.";
+            runningNumber[i] = 0;
+        }
+        if (!id3::ToInt16(id3::NumericValue(o.txtID3NumStart), engine.tagState_.titleNumber)) {
+            if (o.chkID3ChangeTitle == 1 && o.optID3Num)
+                return "The start value of the numbered ID3 title does not fit a running number "
+                       "(-32768 to 32767). Nothing was renamed.";
+            engine.tagState_.titleNumber = 0;
+        }
+        destination = StoredDirectory(o.dirDest);
+        if (!platform::fileNameToLog(destination, destinationLog) || !Recordable(destinationLog))
+            return "The destination directory " + o.dirDest +
+                   " cannot be recorded for undo (too long, or characters the system's code page cannot "
+                   "hold). Nothing was renamed.";
+        return {};
+    }
+
+    // After the checks, before the first file.
+    void begin() {
+        // Typed values are the same for every file: a character lost to the code page is told once.
+        bool tagsInNames = false;
+        for (int i = 0; i < kPartCount; ++i) tagsInNames = tagsInNames || (o.chkUse[i] == 1 && o.optID3[i]);
+        if (o.optID3Change || tagsInNames) {
+            for (const std::string& field : id3::LossyNewValues(o.tagChanges()))
+                problems.push_back("new ID3 " + field + ": characters a tag cannot hold are written as \"?\"");
+        }
+        // One stat and one set entry per file, needed only where a taken target may go.
+        if (!o.optExistingLeave) collectRunFiles();
+    }
+
     void collectRunFiles() {
         guardRunFiles = true;
         destinationIgnoresCase = ignoresCase(destination);
         platform::FileId destinationId;
-        const bool haveDestination = !platform::fileIdentity(o.dirDest, destinationId);
+        const bool haveDestination = !act.fileIdentity(o.dirDest, destinationId);
         runFiles.reserve(static_cast<std::size_t>(list.size()));
         for (const auto& entry : list.entries()) {
             const std::string path = join(entry.directory, entry.name);
             platform::FileId id;
-            if (platform::fileIdentity(path, id)) continue;
+            if (act.fileIdentity(path, id)) continue;
             runFiles.insert(id);
             if (haveDestination && id.device != destinationId.device) destinationOtherDevice = true;
             if (ignoresCase(entry.directory)) runNames.insert(platform::foldCase(path));
@@ -516,38 +585,10 @@ void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
         ~Idle() { ui.setBusy(false); }
     } idle{ui_};
 
-    bool anyInUse = false;
-    for (int i = 0; i < kPartCount; ++i) anyInUse = anyInUse || o.chkUse[i] == 1;
-    if (!anyInUse) {
-        ui_.showMessage("You have to define a new filename.");
-        return;
-    }
-
-    Run run(*this, o, list);
-    // Start values must fit the 16-bit numbers before anything is touched.
-    for (int i = 0; i < kPartCount; ++i) {
-        if (id3::ToInt16(id3::NumericValue(o.txtStart[i]), run.runningNumber[i])) continue;
-        if (o.chkUse[i] == 1 && o.optNumbers[i]) {
-            ui_.showMessage(std::string("The start value of the ") + kPartNames[i] +
-                            " does not fit a running number (-32768 to 32767). Nothing was renamed.");
-            return;
-        }
-        run.runningNumber[i] = 0;
-    }
-    if (!id3::ToInt16(id3::NumericValue(o.txtID3NumStart), tagState_.titleNumber)) {
-        if (o.chkID3ChangeTitle == 1 && o.optID3Num) {
-            ui_.showMessage("The start value of the numbered ID3 title does not fit a running number "
-                            "(-32768 to 32767). Nothing was renamed.");
-            return;
-        }
-        tagState_.titleNumber = 0;
-    }
-
-    run.destination = StoredDirectory(o.dirDest);
-    if (!platform::fileNameToLog(run.destination, run.destinationLog) || !Recordable(run.destinationLog)) {
-        ui_.showMessage("The destination directory " + o.dirDest +
-                        " cannot be recorded for undo (too long, or characters the system's code page "
-                        "cannot hold). Nothing was renamed.");
+    DiskActions disk;
+    Run run(*this, o, list, disk);
+    if (const std::string refused = run.prepare(); !refused.empty()) {
+        ui_.showMessage(refused);
         return;
     }
     // Nothing to do: the last run's log stays, and with it its undo.
@@ -569,15 +610,7 @@ void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
         return;
     }
 
-    // Typed values are the same for every file: a character lost to the code page is told once.
-    bool tagsInNames = false;
-    for (int i = 0; i < kPartCount; ++i) tagsInNames = tagsInNames || (o.chkUse[i] == 1 && o.optID3[i]);
-    if (o.optID3Change || tagsInNames) {
-        for (const std::string& field : id3::LossyNewValues(o.tagChanges()))
-            run.problems.push_back("new ID3 " + field + ": characters a tag cannot hold are written as \"?\"");
-    }
-    // One stat and one set entry per file, needed only where a taken target may go.
-    if (!o.optExistingLeave) run.collectRunFiles();
+    run.begin();
 
     int done = 0;
     bool cancelled = false;
@@ -618,6 +651,39 @@ void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
                                    " files: those can be undone with \"Undo last\"; the other " +
                                    std::to_string(total - done) + " stay in the list."
                              : std::string());
+}
+
+DryRunResult RenameEngine::DryRun(const RenameOptions& o, const ConversionList& list) {
+    DryRunResult result;
+    // GO's tag record and title number stay as they were.
+    const id3::TagState kept = tagState_;
+    PretendedActions pretend;
+    Run run(*this, o, list, pretend);
+    result.refusal = run.prepare();
+    if (result.refusal.empty() && !list.empty()) {
+        run.begin();
+        result.warnings = run.problems;
+        result.files.reserve(static_cast<std::size_t>(list.size()));
+        for (int i = 0; i < list.size(); ++i) {
+            if (ui_.cancelRequested()) {
+                result.cancelled = true;
+                break;
+            }
+            const ConversionList::Entry& entry = list.at(i);
+            ui_.progress(i, list.size(), entry.name);
+            run.RenameOneFile(entry.name, entry.directory);
+            PlannedFile& f = result.files.emplace_back();
+            f.name = entry.name;
+            f.directory = entry.directory;
+            if (!run.newName.empty()) f.newName = run.newFileName();
+            f.destination = run.destination;
+            f.renamed = run.moved;
+            for (const std::string& note : run.fileNotes) f.note += (f.note.empty() ? "" : "; ") + note;
+            if (f.renamed) ++result.renamed;
+        }
+    }
+    tagState_ = kept;
+    return result;
 }
 
 void RenameEngine::UndoLast() {

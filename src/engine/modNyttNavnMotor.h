@@ -1,6 +1,7 @@
 #pragma once
 // The rename engine: GO over the conversion list, one file at a time, and Undo last.
 #include "engine/ConversionList.h"
+#include "engine/DryRun.h"
 #include "engine/RenameOptions.h"
 #include "engine/UndoRecord.h"
 #include "engine/UserInterface.h"
@@ -18,6 +19,9 @@ public:
 
     // The work of the GO button; the busy pointer shows through ui while it runs.
     void Go(const RenameOptions& options, ConversionList& list);
+    // What Go would do with every file, by the same steps, changing nothing: it reads tags
+    // and directory entries only.
+    DryRunResult DryRun(const RenameOptions& options, const ConversionList& list);
     // The work of "Undo last".
     void UndoLast();
 

@@ -58,6 +58,19 @@ inline void setOld(engine::RenameOptions& o, int part) {
     o.optOld[part] = true;
 }
 
+// An ID3v1 tag with the given title, artist and genre; album "Album", year 1999, comment "Comment".
+inline std::string tagField(const std::string& text, std::size_t width, char pad = ' ') {
+    std::string f = text.substr(0, width);
+    f.resize(width, pad);
+    return f;
+}
+inline std::string tag(const std::string& title, const std::string& artist, unsigned char genre, char pad = ' ') {
+    return "TAG" + tagField(title, 30, pad) + tagField(artist, 30, pad) + tagField("Album", 30, pad) + "1999" +
+           tagField("Comment", 30, pad) + std::string(1, static_cast<char>(genre));
+}
+// The start of an MPEG audio file, before its tag.
+inline const std::string kAudio = std::string("\xff\xfb\x90\x64", 4) + std::string(400, '\x11');
+
 class EngineTest : public ::testing::Test {
 protected:
     testsupport::TempDir tmp;
@@ -82,6 +95,13 @@ protected:
         setNumbers(options, part, start, step, ascending);
     }
     void useOld(int part) { setOld(options, part); }
+    void useArtist(int part) {
+        options.chkUse[part] = 1;
+        options.optText[part] = false;
+        options.optID3[part] = true;
+        options.optID3Title[part] = false;
+        options.optID3Artist[part] = true;
+    }
     void go() { engine.Go(options, list); }
 
     std::uint16_t attributes(const std::string& name) {

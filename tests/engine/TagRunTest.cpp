@@ -7,29 +7,9 @@
 namespace enginetest {
 namespace {
 
-std::string field(const std::string& text, std::size_t width, char pad = ' ') {
-    std::string f = text.substr(0, width);
-    f.resize(width, pad);
-    return f;
-}
-
-std::string tag(const std::string& title, const std::string& artist, unsigned char genre, char pad = ' ') {
-    return "TAG" + field(title, 30, pad) + field(artist, 30, pad) + field("Album", 30, pad) + "1999" +
-           field("Comment", 30, pad) + std::string(1, static_cast<char>(genre));
-}
-
-const std::string kAudio = std::string("\xff\xfb\x90\x64", 4) + std::string(400, '\x11');
-
 
 class TagRun : public EngineTest {
 protected:
-    void useArtist(int part) {
-        options.chkUse[part] = 1;
-        options.optText[part] = false;
-        options.optID3[part] = true;
-        options.optID3Title[part] = false;
-        options.optID3Artist[part] = true;
-    }
     void changeTags() {
         options.optID3Keep = false;
         options.optID3Change = true;
@@ -111,8 +91,8 @@ TEST_F(TagRun, ChangedTagInPlaceAndAppendedAreUndoneByteForByte) {
     EXPECT_EQ(tagged.size(), kAudio.size() + 128);
     EXPECT_EQ(tagged, kAudio + tag("Old title", "New artist", 17));
     // The untagged file gets its tag appended, with no genre: nothing of the file before.
-    EXPECT_EQ(plain, kAudio + "TAG" + field("", 30) + field("New artist", 30) + field("", 30) + field("", 4) +
-                         field("", 30) + "\xFF");
+    EXPECT_EQ(plain, kAudio + "TAG" + tagField("", 30) + tagField("New artist", 30) + tagField("", 30) + tagField("", 4) +
+                         tagField("", 30) + "\xFF");
 
     engine.UndoLast();
     EXPECT_EQ(tmp.snapshot(), before);
@@ -169,7 +149,7 @@ TEST_F(TagRun, TitleNumbersAdvanceOncePerFile) {
     go();
     EXPECT_EQ(tmp.snapshot(), (Files{{"5_5.mp3", kAudio + tag("5", "y", 1)},
                                      {"7_7.mp3", kAudio + tag("7", "y", 1)},
-                                     {"9_9.mp3", kAudio + "TAG" + field("9", 30) + field("", 94) + "\xFF"}}));
+                                     {"9_9.mp3", kAudio + "TAG" + tagField("9", 30) + tagField("", 94) + "\xFF"}}));
 }
 
 // Writing cleared the attributes: "Change To" sets the chosen ones again, "Keep" leaves
@@ -210,7 +190,7 @@ TEST_F(TagRun, ReportTellsOfTagsWrittenToFilesNotRenamed) {
     options.chkID3ChangeArtist = 1;
     options.txtID3NewArtist = "Bj\xc3\xb6rk \xe6\x97\xa5";  // the last one is not in Windows-1252
     go();
-    const std::string written = "TAG" + field("", 30) + field("Bj\xf6rk ?", 30) + field("", 64) + "\xFF";
+    const std::string written = "TAG" + tagField("", 30) + tagField("Bj\xf6rk ?", 30) + tagField("", 64) + "\xFF";
     EXPECT_EQ(tmp.snapshot(), (Files{{"a.mp3", kAudio + written},
                                      {"n 2.mp3", kAudio + tag("t", "Bj\xf6rk ?", 3)},
                                      {"n 1.mp3", "taken"}}));
@@ -228,7 +208,7 @@ TEST_F(TagRun, EmptyNameAfterATagWriteIsReported) {
     options.txtReplaceSource = "x";
     changeTags();
     go();
-    EXPECT_EQ(tmp.snapshot(), (Files{{"a.mp3", kAudio + "TAG" + field("", 124) + "\xFF"}}));
+    EXPECT_EQ(tmp.snapshot(), (Files{{"a.mp3", kAudio + "TAG" + tagField("", 124) + "\xFF"}}));
     EXPECT_EQ(ui.messages, (std::vector<std::string>{
                                "No filename created. Please select a part to include.",
                                "Some files were not handled as asked:\n\n" + tmp.file("a.mp3") +

@@ -1,0 +1,188 @@
+// The dry run: for every file the name, place and outcome GO gives it, found without writing
+// anything, and then GO doing exactly that.
+#include "EngineFixture.h"
+
+#include <set>
+
+namespace enginetest {
+namespace {
+
+struct Row {
+    std::string name, newName;
+    bool renamed;
+    std::string note;
+    bool operator==(const Row&) const = default;
+};
+
+void PrintTo(const Row& r, std::ostream* os) {
+    *os << "{" << r.name << " -> " << r.newName << (r.renamed ? " renamed" : " stays") << " \"" << r.note << "\"}";
+}
+
+struct Case {
+    const char* name;
+    enum Handling { Leave, Kill, Aside } handling;
+    std::vector<Row> rows;
+    Files after;  // the directory once GO has run
+};
+
+// Names come from the artist. In list order: a name held by a run file not yet renamed, a free
+// name, the name that file has just given up, a name a file of this run has just taken, a
+// name outside the run, text no file name may hold, no name at all, and a name a file has
+// already.
+const std::vector<std::pair<std::string, std::string>> kFiles = {
+    {"Alpha.mp3", "Beta"}, {"Beta.mp3", "Gamma"}, {"Delta.mp3", "Beta"},  {"Eps.mp3", "Gamma"},
+    {"Zeta.mp3", "Outside"}, {"Eta.mp3", "AC/DC"}, {"Theta.mp3", ""},     {"Iota.mp3", "Iota"}};
+
+std::string content(const std::string& artist) { return kAudio + tag("t", artist, 1); }
+
+const Row kLeft[] = {
+    {"Alpha.mp3", "Beta.mp3", false, "not renamed: Beta.mp3 already exists"},
+    {"Beta.mp3", "Gamma.mp3", true, ""},
+    {"Delta.mp3", "Beta.mp3", true, ""},
+    {"Eps.mp3", "Gamma.mp3", false, "not renamed: Gamma.mp3 already exists"},
+    {"Zeta.mp3", "Outside.mp3", false, "not renamed: Outside.mp3 already exists"},
+    {"Eta.mp3", "AC/DC.mp3", false, "not renamed: the new name \"AC/DC.mp3\" is not a valid file name"},
+    {"Theta.mp3", "", false, "No filename created. Please select a part to include."},
+    {"Iota.mp3", "Iota.mp3", false, "it has this name already"},
+};
+
+std::vector<Row> rowsWith(std::initializer_list<std::pair<int, Row>> changed) {
+    std::vector<Row> rows(std::begin(kLeft), std::end(kLeft));
+    for (const auto& [i, row] : changed) rows[static_cast<std::size_t>(i)] = row;
+    return rows;
+}
+
+const Files kUntouched = {{"Alpha.mp3", content("Beta")}, {"Eta.mp3", content("AC/DC")},
+                          {"Theta.mp3", kAudio},          {"Iota.mp3", content("Iota")}};
+
+Files with(Files files, const Files& more) {
+    files.insert(more.begin(), more.end());
+    return files;
+}
+
+const Case kCases[] = {
+    {"DontRename", Case::Leave, rowsWith({}),
+     with(kUntouched, {{"Gamma.mp3", content("Gamma")}, {"Beta.mp3", content("Beta")}, {"Eps.mp3", content("Gamma")},
+                       {"Zeta.mp3", content("Outside")}, {"Outside.mp3", "outside"}})},
+    {"DeleteExisting", Case::Kill,
+     rowsWith({{0, {"Alpha.mp3", "Beta.mp3", false, "not renamed: Beta.mp3 is another file of this run"}},
+               {3, {"Eps.mp3", "Gamma.mp3", false, "not renamed: Gamma.mp3 is another file of this run"}},
+               {4, {"Zeta.mp3", "Outside.mp3", true, "the existing Outside.mp3 is deleted"}}}),
+     with(kUntouched, {{"Gamma.mp3", content("Gamma")}, {"Beta.mp3", content("Beta")}, {"Eps.mp3", content("Gamma")},
+                       {"Outside.mp3", content("Outside")}})},
+    {"RenameExisting", Case::Aside,
+     rowsWith({{0, {"Alpha.mp3", "Beta.mp3", false, "not renamed: Beta.mp3 is another file of this run"}},
+               {3, {"Eps.mp3", "Gamma.mp3", false, "not renamed: Gamma.mp3 is another file of this run"}},
+               {4, {"Zeta.mp3", "Outside.mp3", true, "the existing Outside.mp3 is renamed to Outside.old"}}}),
+     with(kUntouched, {{"Gamma.mp3", content("Gamma")}, {"Beta.mp3", content("Beta")}, {"Eps.mp3", content("Gamma")},
+                       {"Outside.mp3", content("Outside")}, {"Outside.old", "outside"}})},
+};
+
+class DryRunTest : public EngineTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(DryRunTest, ForeseesWhatGoDoesFileByFileAndWritesNothing) {
+    const Case& c = GetParam();
+    for (const auto& [name, artist] : kFiles) {
+        tmp.write(name, artist.empty() ? kAudio : content(artist));
+        list_(name);
+    }
+    tmp.write("Outside.mp3", "outside");
+    useArtist(0);
+    options.optExistingLeave = c.handling == Case::Leave;
+    options.optExistingKill = c.handling == Case::Kill;
+    options.optExistingRename = c.handling == Case::Aside;
+    options.cboExt = ".old";
+
+    const Files before = tmp.snapshot();
+    std::set<platform::Operation> operations;
+    platform::setFaultHook([&](platform::Operation op, const std::string&) {
+        operations.insert(op);
+        return platform::Error{};
+    });
+    const engine::DryRunResult plan = engine.DryRun(options, list);
+    platform::setFaultHook(nullptr);
+    EXPECT_EQ(tmp.snapshot(), before);
+    for (platform::Operation op : {platform::Operation::Rename, platform::Operation::Remove,
+                                   platform::Operation::SetAttributes, platform::Operation::MakeDirectory,
+                                   platform::Operation::Write, platform::Operation::Append,
+                                   platform::Operation::Truncate})
+        EXPECT_EQ(operations.count(op), 0u) << "operation " << static_cast<int>(op);
+    EXPECT_FALSE(std::filesystem::exists(logDir.file("undo.dat")));
+    EXPECT_TRUE(ui.messages.empty());
+
+    std::vector<Row> rows;
+    for (const engine::PlannedFile& f : plan.files) {
+        rows.push_back({f.name, f.newName, f.renamed, f.note});
+        EXPECT_EQ(f.directory, tmp.stored());
+        EXPECT_EQ(f.destination, tmp.stored());
+    }
+    EXPECT_EQ(rows, c.rows);
+    EXPECT_EQ(plan.renamed, static_cast<int>(std::count_if(c.rows.begin(), c.rows.end(), [](const Row& r) { return r.renamed; })));
+    EXPECT_TRUE(plan.refusal.empty());
+
+    // GO then does what the dry run said, and reports each refusal in the same words.
+    go();
+    EXPECT_EQ(tmp.snapshot(), c.after);
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.front(), "No filename created. Please select a part to include.");
+    for (const engine::PlannedFile& f : plan.files) {
+        if (f.note.rfind("not renamed", 0) == 0) {
+            EXPECT_NE(ui.messages.back().find(tmp.file(f.name) + ": " + f.note), std::string::npos) << f.note;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Handlings, DryRunTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EngineTest, DryRunRefusesAsGoDoesAndKeepsTheRunningNumbers) {
+    addFiles({{"a.mp3", "A"}, {"b.mp3", "B"}});
+    list_("a.mp3");
+    list_("b.mp3");
+    EXPECT_EQ(engine.DryRun(options, list).refusal, "You have to define a new filename.");
+
+    useText(0, "n");
+    useNumbers(1, "40000");
+    EXPECT_EQ(engine.DryRun(options, list).refusal,
+              "The start value of the Second Part does not fit a running number (-32768 to 32767). Nothing was "
+              "renamed.");
+
+    // Numbers count in the dry run as in GO, and a second dry run starts again from the start.
+    useNumbers(1, "7", "3", false);
+    for (int round = 0; round < 2; ++round) {
+        const engine::DryRunResult plan = engine.DryRun(options, list);
+        ASSERT_EQ(plan.files.size(), 2u);
+        EXPECT_EQ(plan.files[0].newName, "n 7.mp3");
+        EXPECT_EQ(plan.files[1].newName, "n 4.mp3");
+    }
+    EXPECT_EQ(tmp.snapshot(), (Files{{"a.mp3", "A"}, {"b.mp3", "B"}}));
+    go();
+    EXPECT_EQ(tmp.snapshot(), (Files{{"n 7.mp3", "A"}, {"n 4.mp3", "B"}}));
+}
+
+TEST_F(EngineTest, DryRunTellsOfTheCutAndOfNamesTheLogCannotHold) {
+    addFiles({{"a.mp3", "A"}, {"b.mp3", "B"}});
+    list_("a.mp3");
+    list_("b.mp3");
+    // A directory longer than the record's field: the file is left alone before anything is read.
+    ASSERT_EQ(list.add("c.mp3", tmp.stored() + std::string(300, 'd') + "/"), engine::ConversionList::AddResult::Added);
+    useText(0, std::string(300, 'x'));
+    const engine::DryRunResult plan = engine.DryRun(options, list);
+    ASSERT_EQ(plan.files.size(), 3u);
+    EXPECT_FALSE(plan.files[2].renamed);
+    EXPECT_EQ(plan.files[2].note, "not renamed: its name or directory cannot be recorded for undo (too long, ending "
+                                  "in a blank, or characters the system's code page cannot hold)");
+    EXPECT_EQ(plan.files[0].newName, std::string(246, 'x') + ".mp3");
+    EXPECT_TRUE(plan.files[0].renamed);
+    EXPECT_EQ(plan.files[0].note, "the new name is cut to its first 246 characters");
+    // The second file's name is the first one's: a file of this run has just taken it.
+    EXPECT_FALSE(plan.files[1].renamed);
+    EXPECT_EQ(plan.files[1].note, "the new name is cut to its first 246 characters; not renamed: " +
+                                      std::string(246, 'x') + ".mp3 already exists");
+    go();
+    EXPECT_EQ(tmp.snapshot(), (Files{{std::string(246, 'x') + ".mp3", "A"}, {"b.mp3", "B"}}));
+    EXPECT_NE(ui.messages.back().find(plan.files[2].note), std::string::npos);
+}
+
+}  // namespace
+}  // namespace enginetest

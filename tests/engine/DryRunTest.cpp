@@ -33,7 +33,7 @@ const std::vector<std::pair<std::string, std::string>> kFiles = {
     {"Alpha.mp3", "Beta"}, {"Beta.mp3", "Gamma"}, {"Delta.mp3", "Beta"},  {"Eps.mp3", "Gamma"},
     {"Zeta.mp3", "Outside"}, {"Eta.mp3", "AC/DC"}, {"Theta.mp3", ""},     {"Iota.mp3", "Iota"}};
 
-std::string content(const std::string& artist) { return kAudio + tag("t", artist, 1); }
+std::string content(const std::string& artist) { return kMpegAudio + tagBytes("t", artist, 1); }
 
 const Row kLeft[] = {
     {"Alpha.mp3", "Beta.mp3", false, "not renamed: Beta.mp3 already exists"},
@@ -53,7 +53,7 @@ std::vector<Row> rowsWith(std::initializer_list<std::pair<int, Row>> changed) {
 }
 
 const Files kUntouched = {{"Alpha.mp3", content("Beta")}, {"Eta.mp3", content("AC/DC")},
-                          {"Theta.mp3", kAudio},          {"Iota.mp3", content("Iota")}};
+                          {"Theta.mp3", kMpegAudio},          {"Iota.mp3", content("Iota")}};
 
 Files with(Files files, const Files& more) {
     files.insert(more.begin(), more.end());
@@ -83,11 +83,12 @@ class DryRunTest : public EngineTest, public ::testing::WithParamInterface<Case>
 TEST_P(DryRunTest, ForeseesWhatGoDoesFileByFileAndWritesNothing) {
     const Case& c = GetParam();
     for (const auto& [name, artist] : kFiles) {
-        tmp.write(name, artist.empty() ? kAudio : content(artist));
+        tmp.write(name, artist.empty() ? kMpegAudio : content(artist));
         list_(name);
     }
     tmp.write("Outside.mp3", "outside");
     useArtist(0);
+    options.chkID3SafeNames = 0;  // tag text as it is, "/" and all
     options.optExistingLeave = c.handling == Case::Leave;
     options.optExistingKill = c.handling == Case::Kill;
     options.optExistingRename = c.handling == Case::Aside;

@@ -64,12 +64,12 @@ inline std::string tagField(const std::string& text, std::size_t width, char pad
     f.resize(width, pad);
     return f;
 }
-inline std::string tag(const std::string& title, const std::string& artist, unsigned char genre, char pad = ' ') {
+inline std::string tagBytes(const std::string& title, const std::string& artist, unsigned char genre, char pad = ' ') {
     return "TAG" + tagField(title, 30, pad) + tagField(artist, 30, pad) + tagField("Album", 30, pad) + "1999" +
            tagField("Comment", 30, pad) + std::string(1, static_cast<char>(genre));
 }
 // The start of an MPEG audio file, before its tag.
-inline const std::string kAudio = std::string("\xff\xfb\x90\x64", 4) + std::string(400, '\x11');
+inline const std::string kMpegAudio = std::string("\xff\xfb\x90\x64", 4) + std::string(400, '\x11');
 
 class EngineTest : public ::testing::Test {
 protected:

@@ -2,6 +2,9 @@
 
 #include "engine/FileActions.h"
 #include "engine/NewName.h"
+#include "engine/Report.h"
+#include "engine/UndoJournal.h"
+#include "engine/UndoLast.h"
 #include "platform/CodePage.h"
 #include "platform/FileLock.h"
 #include "platform/Files.h"
@@ -19,7 +22,6 @@ namespace {
 using platform::Error;
 
 constexpr std::size_t kNewNameLimit = 246;
-constexpr int kMaxReportLines = 20;
 const char* const kNoNameCreated = "No filename created. Please select a part to include.";
 const char* const kPartNames[kPartCount] = {"First Part", "Second Part", "Middle", "Fourth Part",
                                             "Last Part"};
@@ -40,11 +42,6 @@ std::string lockRefusal(const Error& e) {
 // blank itself would not come back.
 bool Recordable(const std::string& logText) {
     return logText.size() <= kNameFieldWidth && (logText.empty() || logText.back() != ' ');
-}
-
-std::string rightTrimmed(const std::string& s) {
-    const auto end = s.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : s.substr(0, end + 1);
 }
 
 // Attributes cleared so that a step may be retried; they go back onto the file unless the
@@ -100,12 +97,19 @@ struct RenameEngine::Run {
     bool destinationIgnoresCase = false;
     std::unordered_map<std::string, bool> directoryIgnoresCase;
     std::vector<std::string> problems;
+    UndoJournal journal;
+    platform::FileId destinationId;
+    // The journal could not be written: the file is left as it is and the run stops.
+    Error journalFailure;
 
     // Per file.
     std::string fileName;
     std::string directory;
     bool tagWritten = false;
     bool isLink = false;  // renamed as a link; nothing is changed through it
+    std::uint32_t number = 0;  // of its record
+    JournalEntry entry;
+    bool entryWritten = false;
 
     // What the last file came to, for the dry run: every line the report has for it, and
     // what the chosen handling did to a taken target.
@@ -114,6 +118,23 @@ struct RenameEngine::Run {
 
     Run(RenameEngine& e, const RenameOptions& options, const ConversionList& l, FileActions& actions)
         : engine(e), o(options), list(l), act(actions) {}
+
+    // Undo must learn of a change before it is made: the file's journal entry is written
+    // whenever it gains something, and only then is the file touched. The kernel keeps our
+    // writes in order for every later reader, so a run killed at any point leaves the entry
+    // before the change it announces, and undo.dat's record (written after the file's last
+    // step) tells the files that were done from the one the run stopped on.
+    Error noteChange(std::uint8_t flags) {
+        if (act.pretends()) return {};
+        if (entryWritten && (entry.flags | flags) == entry.flags) return {};
+        entry.flags |= flags;
+        if (Error e = journal.write(number, entry)) {
+            journalFailure = e;
+            return e;
+        }
+        entryWritten = true;
+        return {};
+    }
 
     std::string source() const { return join(directory, fileName); }
     // A file whose tag was written has changed even where it keeps its name: the user hears so.
@@ -136,6 +157,7 @@ struct RenameEngine::Run {
     template <typename Step>
     Outcome trapped(const char* stepName, Step&& step) {
         Error e = step();
+        if (journalFailure) return Outcome::SkipFile;
         if (!e) return Outcome::GoOn;
         switch (e.number) {
         case platform::ErrFileNotFound:
@@ -143,6 +165,7 @@ struct RenameEngine::Run {
             report(std::string("not renamed: ") + e.description);
             return Outcome::SkipFile;
         case platform::ErrPathFileAccess: {
+            if (noteChange(JournalEntry::AttributesChanged)) return Outcome::SkipFile;
             ClearedAttributes cleared;
             if (Error failed = cleared.clear(source())) {
                 report(std::string(stepName) + " failed, and the attributes could not be cleared: " +
@@ -150,6 +173,7 @@ struct RenameEngine::Run {
                 return Outcome::GoOn;
             }
             e = step();
+            if (journalFailure) return Outcome::SkipFile;
             if (!e) cleared.keep();
             else report(std::string(stepName) + " failed: " + e.description);
             return Outcome::GoOn;
@@ -167,6 +191,7 @@ struct RenameEngine::Run {
             report(std::string("not renamed: ") + e.description);
             return id3::TrapAction::SkipFile;
         case platform::ErrPathFileAccess:
+            if (noteChange(JournalEntry::AttributesChanged)) return id3::TrapAction::SkipFile;
             if (retries++ == 0 && !act.setAttributes(source(), platform::AttrNormal))
                 return id3::TrapAction::Retry;
             report("the tag could not be written: " + e.description);
@@ -236,6 +261,7 @@ struct RenameEngine::Run {
         const Error e = act.getAttributes(source(), current);
         if (!e) {
             currentRecord.oldAttributes = static_cast<std::int16_t>(current);
+            entry.oldAttributes = currentRecord.oldAttributes;
             return Outcome::GoOn;
         }
         if (e.number == platform::ErrFileNotFound || e.number == platform::ErrFileAlreadyOpen) {
@@ -249,6 +275,7 @@ struct RenameEngine::Run {
     Error attributeStep() {
         if (o.optAtribKeep) return {};
         newAttributes = chosenAttributes();
+        if (Error e = noteChange(JournalEntry::AttributesChanged)) return e;
         const Error e = act.setAttributes(source(), newAttributes);
         currentRecord.newAttributeValue = static_cast<std::int16_t>(newAttributes);
         return e;
@@ -261,9 +288,16 @@ struct RenameEngine::Run {
             return Outcome::GoOn;
         }
         int retries = 0;
-        const auto outcome = id3::WriteTag(engine.tagState_, o.tagChanges(), fileName, directory,
-                                           currentRecord.oldTag, currentRecord.newTag,
-                                           [&](const Error& e) { return tagTrap(e, retries); });
+        const auto outcome = id3::WriteTag(
+            engine.tagState_, o.tagChanges(), fileName, directory, currentRecord.oldTag, currentRecord.newTag,
+            [&](const Error& e) { return tagTrap(e, retries); },
+            [&](const id3::TagImage& written, bool appended) {
+                entry.oldTag = currentRecord.oldTag;
+                entry.writtenTag = written;
+                // Writing the tag clears the attributes first.
+                return noteChange(JournalEntry::AttributesChanged | JournalEntry::TagPlanned |
+                                  (appended ? JournalEntry::TagAppended : 0));
+            });
         tagWritten = outcome == id3::WriteOutcome::Done;
         // Writing cleared the attributes; the ones chosen with "Change To" go back on.
         if (o.optAtribChange && outcome != id3::WriteOutcome::SkipFile) {
@@ -316,6 +350,8 @@ struct RenameEngine::Run {
             tell("it has this name already");
             return;
         }
+        const bool otherVolume = entry.source.id.device != destinationId.device;
+        if (noteChange(otherVolume ? JournalEntry::OtherVolume : 0)) return;
 
         // Each remedy is tried once: clearing the attributes, and making room at the target.
         ClearedAttributes cleared;
@@ -333,6 +369,7 @@ struct RenameEngine::Run {
             // A link has no attributes of its own here: clearing them would reach its target.
             if (e.number == platform::ErrPathFileAccess && !attributesCleared && !isLink) {
                 attributesCleared = true;
+                if (noteChange(JournalEntry::AttributesChanged)) return;
                 if (!cleared.clear(source())) continue;
             }
             if (e.number != platform::ErrFileExists) {
@@ -371,6 +408,9 @@ struct RenameEngine::Run {
         currentRecord.newFileName = newFileNameLog;
         currentRecord.newDir = destinationLog;
         followRunFile(target);
+        // The copy on the other volume is the file now; Undo knows it by this identity.
+        if (otherVolume && !act.pretends() && !platform::fileIdentity(target, entry.produced))
+            journal.write(number, entry);
     }
 
     // Renames the taken target aside with the chosen ending. False: the file stays.
@@ -432,9 +472,12 @@ struct RenameEngine::Run {
         if (o.optID3Change) report("its tag was not written: it is a symbolic link");
     }
 
-    void RenameOneFile(const std::string& name, const std::string& dir) {
+    void RenameOneFile(std::uint32_t recordNumber, const std::string& name, const std::string& dir) {
+        number = recordNumber;
         fileName = name;
         directory = dir;
+        entry = JournalEntry{};
+        entryWritten = false;
         tagWritten = false;
         isLink = false;
         fileNotes.clear();
@@ -462,6 +505,10 @@ struct RenameEngine::Run {
         currentRecord.newDir = dirLog;
         currentRecord.oldAttributes = kAttributesUnknown;
         currentRecord.tagChanged = 0;
+        entry.oldName = nameLog;
+        entry.sourceDir = dirLog;
+        entry.newFileName = nameLog;
+        entry.oldAttributes = kAttributesUnknown;
 
         newName.clear();
         for (int i = 0; i < kPartCount; ++i)
@@ -485,6 +532,9 @@ struct RenameEngine::Run {
         if (o.chkReplace == 1) newName = ReplaceAll(newName, o.txtReplaceSource, o.txtReplaceWith);
         std::string newFileName, newFileNameLog;
         if (!newName.empty() && !checkNewName(newFileName, newFileNameLog)) return;
+        if (!newName.empty()) entry.newFileName = newFileNameLog;
+        // What tells the file again when Undo looks for it (a file that is gone fails below).
+        if (!act.pretends()) platform::fileStatus(source(), entry.source);
 
         if (isLink) {
             linkSteps();
@@ -565,13 +615,8 @@ struct RenameEngine::Run {
             if (!cancelled.empty()) engine.ui_.showMessage(cancelled);
             return;
         }
-        std::string text = cancelled.empty() ? std::string() : cancelled + "\n\n";
-        text += "Some files were not handled as asked:\n";
-        const int shown = std::min<int>(kMaxReportLines, static_cast<int>(problems.size()));
-        for (int i = 0; i < shown; ++i) text += "\n" + problems[static_cast<std::size_t>(i)];
-        if (static_cast<int>(problems.size()) > shown)
-            text += "\n\n... and " + std::to_string(problems.size() - static_cast<std::size_t>(shown)) + " more.";
-        engine.ui_.showMessage(text);
+        engine.ui_.showMessage((cancelled.empty() ? std::string() : cancelled + "\n\n") +
+                               ProblemReport("Some files were not handled as asked:", problems));
     }
 };
 
@@ -603,12 +648,20 @@ void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
     }
     platform::RecordFile log;
     Error opened = log.openForWriting(undoLogPath_, kUndoRecordSize);
+    if (!opened) opened = run.journal.open(UndoJournal::pathFor(undoLogPath_));
+    if (!opened) {
+        // A copy that a killed move left on another volume is known to the last run only.
+        RemoveMoveLeftovers(log, run.journal);
+        // The journal first: from here on Undo reads its empty run, never the last one.
+        opened = run.journal.begin(run.destinationLog);
+    }
     if (!opened) opened = log.empty();
     if (opened) {
         ui_.showMessage("The undo log " + undoLogPath_ + " cannot be written (" + opened.description +
                         "). Nothing was renamed.");
         return;
     }
+    platform::fileIdentity(o.dirDest, run.destinationId);
 
     run.begin();
 
@@ -621,12 +674,13 @@ void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
         }
         const ConversionList::Entry& entry = list.at(done);
         ui_.progress(done, list.size(), entry.name);
-        run.RenameOneFile(entry.name, entry.directory);
+        run.RenameOneFile(static_cast<std::uint32_t>(done + 1), entry.name, entry.directory);
         const auto bytes = run.currentRecord.serialize();
-        if (Error e = log.write(static_cast<std::uint32_t>(done + 1), bytes.data())) {
-            ui_.showMessage("The undo log could not be written after " + run.source() + " (" + e.description +
-                            "). The run stopped there; undo cannot bring that file back. The files not yet "
-                            "renamed stay in the list.");
+        Error e = log.write(static_cast<std::uint32_t>(done + 1), bytes.data());
+        if (!e) e = run.journalFailure;
+        if (e) {
+            ui_.showMessage("The undo log could not be written at " + run.source() + " (" + e.description +
+                            "). The run stopped there. The files not yet renamed stay in the list.");
             ++done;
             break;
         }
@@ -671,7 +725,7 @@ DryRunResult RenameEngine::DryRun(const RenameOptions& o, const ConversionList& 
             }
             const ConversionList::Entry& entry = list.at(i);
             ui_.progress(i, list.size(), entry.name);
-            run.RenameOneFile(entry.name, entry.directory);
+            run.RenameOneFile(static_cast<std::uint32_t>(i + 1), entry.name, entry.directory);
             PlannedFile& f = result.files.emplace_back();
             f.name = entry.name;
             f.directory = entry.directory;
@@ -700,51 +754,21 @@ void RenameEngine::UndoLast() {
     undoEnabled_ = false;
     ui_.setUndoEnabled(false);
 
-    platform::RecordFile log;
-    std::uint32_t count = 0;
-    std::uint32_t left = 0;  // records not undone when cancelled
-    if (!log.open(undoLogPath_, kUndoRecordSize, false) && !log.count(count)) {
-        // Last record first: a file that took another's old name gives it back first.
-        for (std::uint32_t n = count; n >= 1; --n) {
-            if (ui_.cancelRequested()) {
-                left = n;
-                break;
-            }
-            UndoRecord::Bytes bytes{};
-            if (log.read(n, bytes.data())) continue;
-            const UndoRecord r = UndoRecord::parse(bytes);
-            const std::string oldName = rightTrimmed(r.oldName);
-            ui_.progress(static_cast<int>(count - n), static_cast<int>(count),
-                         platform::fileNameFromLog(rightTrimmed(r.newFileName)));
-            if (oldName.empty()) continue;  // a file the run left alone
-            const std::string newPath =
-                platform::fileNameFromLog(rightTrimmed(r.newDir)) + platform::fileNameFromLog(rightTrimmed(r.newFileName));
-            const std::string oldPath =
-                platform::fileNameFromLog(rightTrimmed(r.sourceDir)) + platform::fileNameFromLog(oldName);
-            // RestoreTag clears the attributes before it writes: clear them here only when it
-            // stopped short of that, so a file is not asked twice.
-            if (r.tagChanged != 0 && id3::RestoreTag(newPath, r.oldTag, r.newTag))
-                platform::setAttributes(newPath, platform::AttrNormal);
-            // Attributes only go back onto the file itself, never onto one that took its name.
-            if ((newPath == oldPath || !platform::renameNoReplace(newPath, oldPath)) &&
-                r.oldAttributes != kAttributesUnknown)
-                platform::setAttributes(oldPath, static_cast<std::uint16_t>(r.oldAttributes));
-        }
-    }
-    // A cancelled undo keeps the records it did not reach, so that the next one does the rest.
-    bool keptRest = false;
-    if (left > 0) keptRest = !log.truncate(left);
-    log.close();
+    const UndoOutcome outcome = UndoLastRun(undoLogPath_, ui_);
     ui_.refreshSourceList();
-    if (keptRest) {
+    if (outcome.left > 0 && outcome.keptRest) {
         undoEnabled_ = true;
         ui_.setUndoEnabled(true);
     }
-    if (left > 0)
-        ui_.showMessage("Undo cancelled after " + std::to_string(count - left) + " of " + std::to_string(count) +
-                        " files." +
-                        (keptRest ? " \"Undo last\" puts back the other " + std::to_string(left) + "."
-                                  : " The other files cannot be undone: the undo log could not be shortened."));
+    std::string text;
+    if (outcome.left > 0)
+        text = "Undo cancelled after " + std::to_string(outcome.total - outcome.left) + " of " +
+               std::to_string(outcome.total) + " files." +
+               (outcome.keptRest ? " \"Undo last\" puts back the other " + std::to_string(outcome.left) + "."
+                                 : " The other files cannot be undone: the undo log could not be shortened.");
+    if (!outcome.problems.empty())
+        text += (text.empty() ? "" : "\n\n") + ProblemReport("Some files could not be put back:", outcome.problems);
+    if (!text.empty()) ui_.showMessage(text);
 }
 
 }  // namespace engine

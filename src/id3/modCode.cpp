@@ -262,7 +262,7 @@ std::vector<std::string> LossyNewValues(const TagChangeOptions& o) {
 
 WriteOutcome WriteTag(TagState& state, const TagChangeOptions& options, const std::string& fileName,
                       const std::string& directory, TagImage& oldTag, TagImage& newTag,
-                      const ErrorTrap& trap) {
+                      const ErrorTrap& trap, const BeforeTagWrite& beforeWrite) {
     readTag(state, options, fileName, directory, oldTag, false);
     state.sharedRead.held = false;  // the file is about to change; its title number stays
     ID3Tag& tag = state.tag;
@@ -277,6 +277,7 @@ WriteOutcome WriteTag(TagState& state, const TagChangeOptions& options, const st
     std::memcpy(image.data(), "TAG", 3);
     image[kGenreAt] = tag.Genre;
     if (!inPlace) tag.Header = "TAG";
+    if (beforeWrite && beforeWrite(image, !inPlace)) return WriteOutcome::SkipFile;
 
     const std::string path = directory + fileName;
     platform::File file;
@@ -346,13 +347,19 @@ platform::Error RestoreTag(const std::string& path, const TagImage& oldTag, cons
     using Mode = platform::File::Mode;
     if (startsWithHeader(oldTag.data())) {
         // The file had a tag: header, fields and genre lie one after the other, so the old
-        // image goes back over the last 128 bytes in one write.
+        // image goes back over the last 128 bytes in one write, but only over the tag that was
+        // written. The genre byte is not recorded, so it does not count.
         if (auto e = platform::setAttributes(path, platform::AttrNormal)) return e;
         platform::File file;
         if (auto e = file.open(path, Mode::ReadWrite)) return e;
         std::uint64_t length = 0;
         if (auto e = file.length(length)) return e;
         if (length < kTagSize) return tagGone(path);
+        TagImage last{};
+        if (auto e = file.readAt(length - kTagSize, last.data(), last.size())) return e;
+        if (!startsWithHeader(last.data()) ||
+            !std::equal(last.begin() + kTitleAt, last.begin() + kGenreAt, newTag.begin() + kTitleAt))
+            return tagGone(path);
         return file.writeAt(length - kTagSize, oldTag.data(), oldTag.size());
     }
 

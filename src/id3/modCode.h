@@ -128,6 +128,11 @@ using ErrorTrap = std::function<TrapAction(const platform::Error&)>;
 // Done: the tag is in the file. NotWritten: the trap went on without it, the file as before.
 enum class WriteOutcome { Done, SkipFile, NotWritten };
 
+// Called once the tag to write is known, before the file is touched (its attributes cleared,
+// the tag written), so that the caller can note it for undo first. written is the whole
+// image, header and genre included. An error leaves the file untouched.
+using BeforeTagWrite = std::function<platform::Error(const TagImage& written, bool appended)>;
+
 // Reads the file's tag again (the changes apply to what is there now), then writes it over
 // the old tag or appends it where there is none. Attributes are cleared first, as a read-only
 // file must still take its tag. newTag receives the header and text fields as written (its
@@ -135,11 +140,12 @@ enum class WriteOutcome { Done, SkipFile, NotWritten };
 // comment leaves room for it.
 WriteOutcome WriteTag(TagState& state, const TagChangeOptions& options, const std::string& fileName,
                       const std::string& directory, TagImage& oldTag, TagImage& newTag,
-                      const ErrorTrap& trap);
+                      const ErrorTrap& trap, const BeforeTagWrite& beforeWrite = {});
 
-// Undo of a written tag at path. A file that had a tag gets the old image back in place; a
-// file to which the tag was appended is cut back to its old length, but only when its last
-// 128 bytes are still the tag that was written (newTag), so nothing else is ever cut.
+// Undo of a written tag at path, only while its last 128 bytes are still the tag that was
+// written (newTag, genre aside), so that nothing else is ever overwritten or cut: a file that
+// had a tag gets the old image back in place; one to which the tag was appended is cut back
+// to its old length.
 // It clears the file's attributes before writing: without an error they are normal.
 platform::Error RestoreTag(const std::string& path, const TagImage& oldTag, const TagImage& newTag);
 

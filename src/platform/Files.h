@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -37,6 +38,9 @@ Error renameNoReplace(const std::string& from, const std::string& to, std::strin
 // there: one rename on one volume; to another volume the copy is complete and flushed
 // first. A read-only or directory target is refused (75), as removeFile refuses it.
 Error replaceFile(const std::string& from, const std::string& to);
+// The temporary copies that a move toward `to` killed midway may have left beside it: names
+// of that pattern only, never another file's.
+Error findMoveLeftovers(const std::string& to, std::vector<std::string>& paths);
 Error removeFile(const std::string& path);
 Error getAttributes(const std::string& path, std::uint16_t& attributes);
 Error setAttributes(const std::string& path, std::uint16_t attributes);
@@ -67,6 +71,23 @@ struct FileIdHash {
     }
 };
 Error fileIdentity(const std::string& path, FileId& id);
+
+// What tells a file again later: its identity, and where a file system does not keep that
+// across renames (FAT on Windows numbers a file by the place of its entry), its length and
+// time of last write.
+struct FileStatus {
+    FileId id;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;  // nanoseconds, on the system's own epoch
+    // Time of creation, 0 where the file system keeps none: it tells a file apart from a
+    // later one that was given the number of a deleted one.
+    std::int64_t created = 0;
+};
+// A link is taken as itself, not as what it leads to.
+Error fileStatus(const std::string& path, FileStatus& status);
+// False where the file system at path may give a file another identity later: FAT and exFAT
+// number files afresh at every mount (and on Windows by the place of their entry).
+bool keepsFileIdentity(const std::string& path);
 
 // Byte access at offsets. Open never creates, except CreateOrEmpty.
 class File {

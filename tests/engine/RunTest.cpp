@@ -361,26 +361,38 @@ TEST_F(EngineTest, UndoLogThatCannotBeCreatedRenamesNothing) {
     EXPECT_EQ(list.size(), 1);
 }
 
-TEST_F(EngineTest, RecordThatCannotBeWrittenStopsTheRun) {
-    addFiles({{"a.mp3", "A"}, {"b.mp3", "B"}, {"c.mp3", "C"}});
-    list_("a.mp3");
-    list_("b.mp3");
-    list_("c.mp3");
+TEST_F(EngineTest, LogThatCannotBeWrittenStopsTheRun) {
     useText(0, "n");
     useNumbers(1, "1");
-    int writes = 0;
-    platform::setFaultHook([&](Operation op, const std::string& path) {
-        if (op == Operation::Write && path.find("undo.dat") != std::string::npos && ++writes == 2)
-            return platform::makeError(platform::ErrDiskFull);
-        return platform::Error{};
-    });
-    go();
-    platform::setFaultHook(nullptr);
-    EXPECT_EQ(tmp.snapshot(), (Files{{"n 1.mp3", "A"}, {"n 2.mp3", "B"}, {"c.mp3", "C"}}));
-    ASSERT_EQ(list.size(), 1);
-    EXPECT_EQ(list.at(0).name, "c.mp3");
-    ASSERT_FALSE(ui.messages.empty());
-    EXPECT_NE(ui.messages[0].find("undo log could not be written"), std::string::npos);
+    // The second record, or the second file's journal entry (the journal's header comes first).
+    for (const auto& [log, failingWrite] : {std::pair{"undo.dat", 2}, std::pair{"undo.dat.journal", 3}}) {
+        SCOPED_TRACE(log);
+        addFiles({{"a.mp3", "A"}, {"b.mp3", "B"}, {"c.mp3", "C"}});
+        list.clear();
+        for (const char* n : {"a.mp3", "b.mp3", "c.mp3"}) list_(n);
+        ui.messages.clear();
+        const std::string suffix = log;
+        int writes = 0;
+        platform::setFaultHook([&](Operation op, const std::string& path) {
+            if (op == Operation::Write && path.size() >= suffix.size() &&
+                path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0 && ++writes == failingWrite)
+                return platform::makeError(platform::ErrDiskFull);
+            return platform::Error{};
+        });
+        go();
+        platform::setFaultHook(nullptr);
+        // The record fails after its file is done; the journal fails before the file is touched.
+        EXPECT_EQ(tmp.snapshot(), suffix == "undo.dat"
+                                      ? (Files{{"n 1.mp3", "A"}, {"n 2.mp3", "B"}, {"c.mp3", "C"}})
+                                      : (Files{{"n 1.mp3", "A"}, {"b.mp3", "B"}, {"c.mp3", "C"}}));
+        ASSERT_EQ(list.size(), 1);
+        EXPECT_EQ(list.at(0).name, "c.mp3");
+        ASSERT_FALSE(ui.messages.empty());
+        EXPECT_NE(ui.messages[0].find("undo log could not be written"), std::string::npos);
+        // What the run did is undone all the same.
+        engine.UndoLast();
+        EXPECT_EQ(tmp.snapshot(), (Files{{"a.mp3", "A"}, {"b.mp3", "B"}, {"c.mp3", "C"}}));
+    }
 }
 
 TEST_F(EngineTest, DirectoryTooLongForTheLogIsLeftAlone) {

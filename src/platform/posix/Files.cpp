@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -135,6 +136,12 @@ std::string temporaryTemplate(const std::string& to) {
     if (1 + name.size() + suffix.size() > kNameMax) name.resize(kNameMax - 1 - suffix.size());
     const std::string dir = directoryOf(to);
     return (dir == "/" ? dir : dir + "/") + "." + name + suffix;
+}
+
+bool isLeftoverOf(const std::string& name, const std::string& to) {
+    const std::string pattern = nameOf(temporaryTemplate(to));
+    const std::size_t fixed = pattern.size() - 6;  // up to the XXXXXX that mkostemp fills
+    return name.size() == pattern.size() && name.compare(0, fixed, pattern, 0, fixed) == 0;
 }
 
 void syncDirectory(const std::string& dir) {
@@ -341,6 +348,17 @@ Error replaceFile(const std::string& from, const std::string& to) {
     if (::rename(from.c_str(), to.c_str()) == 0) return {};
     if (errno == EXDEV) return posix::moveAcrossFileSystems(from, to, true);
     return posix::renameError(errno, from, to);
+}
+
+Error findMoveLeftovers(const std::string& to, std::vector<std::string>& paths) {
+    paths.clear();
+    const std::string dir = posix::directoryOf(to);
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return pathError(errno, dir);
+    while (const dirent* e = ::readdir(d))
+        if (posix::isLeftoverOf(e->d_name, to)) paths.push_back((dir == "/" ? dir : dir + "/") + e->d_name);
+    ::closedir(d);
+    return {};
 }
 
 Error removeFile(const std::string& path) {

@@ -72,6 +72,12 @@ std::wstring temporaryBeside(const std::wstring& path) {
     return directoryPrefix(path) + name;
 }
 
+// Whether a name is one that temporaryBeside gives.
+bool isTemporaryName(const std::wstring& name) {
+    const std::wstring prefix = L".bmx-tmp-";
+    return name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0;
+}
+
 // The path as Windows resolves it: absolute, "." and ".." taken out, "/" as "\", a
 // trailing dot or blank of the name dropped.
 std::wstring fullPath(const std::wstring& path) {
@@ -278,6 +284,25 @@ Error replaceFile(const std::string& from, const std::string& to) {
     const DWORD code = GetLastError();
     if (code == ERROR_NOT_SAME_DEVICE) return moveAcrossVolumes(wideFrom, wideTo, from, to, true);
     return errorFromWin32(code, from);
+}
+
+Error findMoveLeftovers(const std::string& to, std::vector<std::string>& paths) {
+    paths.clear();
+    std::wstring wide;
+    if (Error e = widePath(to, wide)) return e;
+    const std::wstring dir = directoryPrefix(wide);
+    WIN32_FIND_DATAW found;
+    const HANDLE h = FindFirstFileW((dir + L".bmx-tmp-*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        return code == ERROR_FILE_NOT_FOUND || code == ERROR_NO_MORE_FILES ? Error{} : errorFromWin32(code, to);
+    }
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && isTemporaryName(found.cFileName))
+            paths.push_back(win32::toUtf8(dir + found.cFileName));
+    } while (FindNextFileW(h, &found));
+    FindClose(h);
+    return {};
 }
 
 Error removeFile(const std::string& path) {

@@ -1,0 +1,178 @@
+#include "engine/UndoJournal.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace engine {
+namespace {
+
+using platform::Error;
+
+constexpr char kMagic[8] = {'B', 'M', 'X', 'J', 'R', 'N', 'L', '1'};
+constexpr std::size_t kHeaderSize = 512;
+constexpr std::size_t kEntrySize = 1096;
+constexpr std::size_t kNameWidth = 255;
+
+// Header: magic, state, entry size, destination.
+constexpr std::size_t kStateAt = 8, kEntrySizeAt = 12, kDestinationAt = 16;
+constexpr std::uint32_t kRunning = 1, kUndone = 2;
+
+// Entry.
+constexpr std::size_t kKindAt = 0, kFlagsAt = 1, kOldAttributesAt = 2, kKeyAt = 8, kDeviceAt = 16, kInodeAt = 24,
+                      kSizeAt = 32, kModifiedAt = 40, kProducedDeviceAt = 48, kProducedInodeAt = 56, kOldTagAt = 64,
+                      kWrittenTagAt = 192, kOldNameAt = 320, kSourceDirAt = 575, kNewFileNameAt = 830,
+                      kCreatedAt = 1085;
+constexpr std::uint8_t kBegun = 1, kPutBack = 2;
+
+template <std::size_t N>
+void putInt(std::array<std::uint8_t, N>& b, std::size_t at, std::uint64_t v, std::size_t bytes) {
+    for (std::size_t i = 0; i < bytes; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+template <std::size_t N>
+std::uint64_t getInt(const std::array<std::uint8_t, N>& b, std::size_t at, std::size_t bytes) {
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < bytes; ++i) v |= static_cast<std::uint64_t>(b[at + i]) << (8 * i);
+    return v;
+}
+template <std::size_t N>
+void putText(std::array<std::uint8_t, N>& b, std::size_t at, const std::string& text) {
+    const std::size_t n = std::min(kNameWidth, text.size());
+    std::memcpy(b.data() + at, text.data(), n);
+    std::memset(b.data() + at + n, ' ', kNameWidth - n);
+}
+template <std::size_t N>
+std::string getText(const std::array<std::uint8_t, N>& b, std::size_t at) {
+    std::string s(reinterpret_cast<const char*>(b.data() + at), kNameWidth);
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+std::uint64_t offsetOf(std::uint32_t number) { return kHeaderSize + std::uint64_t{number - 1} * kEntrySize; }
+
+}  // namespace
+
+std::uint64_t JournalEntry::keyOf(const std::string& oldName, const std::string& sourceDir) {
+    // FNV-1a over both texts without their padding.
+    std::uint64_t h = 14695981039346656037ull;
+    auto add = [&](const std::string& s) {
+        const std::size_t end = s.find_last_not_of(' ') + 1;
+        for (std::size_t i = 0; i < end; ++i) h = (h ^ static_cast<std::uint8_t>(s[i])) * 1099511628211ull;
+        h = (h ^ 0xff) * 1099511628211ull;
+    };
+    add(oldName);
+    add(sourceDir);
+    return h;
+}
+
+Error UndoJournal::open(const std::string& path) {
+    Error e = file_.open(path, platform::File::Mode::ReadWrite);
+    if (e.number == platform::ErrFileNotFound) e = file_.open(path, platform::File::Mode::CreateOrEmpty);
+    return e;
+}
+
+bool UndoJournal::valid() {
+    std::array<std::uint8_t, kHeaderSize> h{};
+    return file_.isOpen() && !file_.readAt(0, h.data(), h.size()) && std::memcmp(h.data(), kMagic, 8) == 0 &&
+           getInt(h, kEntrySizeAt, 4) == kEntrySize;
+}
+
+Error UndoJournal::begin(const std::string& destinationLog) {
+    std::array<std::uint8_t, kHeaderSize> h{};
+    std::memcpy(h.data(), kMagic, 8);
+    putInt(h, kStateAt, kRunning, 4);
+    putInt(h, kEntrySizeAt, kEntrySize, 4);
+    putText(h, kDestinationAt, destinationLog);
+    if (Error e = file_.truncate(0)) return e;
+    return file_.writeAt(0, h.data(), h.size());
+}
+
+Error UndoJournal::markUndone() {
+    std::array<std::uint8_t, 4> state{};
+    putInt(state, 0, kUndone, 4);
+    return file_.writeAt(kStateAt, state.data(), state.size());
+}
+
+bool UndoJournal::undone() {
+    std::array<std::uint8_t, 4> state{};
+    return file_.readAt(kStateAt, state.data(), state.size()) || getInt(state, 0, 4) == kUndone;
+}
+
+std::string UndoJournal::destination() {
+    std::array<std::uint8_t, kHeaderSize> h{};
+    if (file_.readAt(0, h.data(), h.size())) return {};
+    return getText(h, kDestinationAt);
+}
+
+std::uint32_t UndoJournal::entryCount() {
+    std::uint64_t length = 0;
+    if (file_.length(length) || length < kHeaderSize) return 0;
+    return static_cast<std::uint32_t>((length - kHeaderSize) / kEntrySize);
+}
+
+Error UndoJournal::write(std::uint32_t number, const JournalEntry& entry) {
+    std::array<std::uint8_t, kEntrySize> b{};
+    b[kKindAt] = entry.putBack ? kPutBack : kBegun;
+    b[kFlagsAt] = entry.flags;
+    putInt(b, kOldAttributesAt, static_cast<std::uint16_t>(entry.oldAttributes), 2);
+    putInt(b, kKeyAt, JournalEntry::keyOf(entry.oldName, entry.sourceDir), 8);
+    putInt(b, kDeviceAt, entry.source.id.device, 8);
+    putInt(b, kInodeAt, entry.source.id.inode, 8);
+    putInt(b, kSizeAt, entry.source.size, 8);
+    putInt(b, kModifiedAt, static_cast<std::uint64_t>(entry.source.modified), 8);
+    putInt(b, kCreatedAt, static_cast<std::uint64_t>(entry.source.created), 8);
+    putInt(b, kProducedDeviceAt, entry.produced.device, 8);
+    putInt(b, kProducedInodeAt, entry.produced.inode, 8);
+    std::copy(entry.oldTag.begin(), entry.oldTag.end(), b.begin() + kOldTagAt);
+    std::copy(entry.writtenTag.begin(), entry.writtenTag.end(), b.begin() + kWrittenTagAt);
+    putText(b, kOldNameAt, entry.oldName);
+    putText(b, kSourceDirAt, entry.sourceDir);
+    putText(b, kNewFileNameAt, entry.newFileName);
+    return file_.writeAt(offsetOf(number), b.data(), b.size());
+}
+
+Error UndoJournal::markPutBack(std::uint32_t number) {
+    const std::uint8_t kind = kPutBack;
+    return file_.writeAt(offsetOf(number) + kKindAt, &kind, 1);
+}
+
+Error UndoJournal::keepEntries(std::uint32_t count) {
+    if (count >= entryCount()) return {};
+    return file_.truncate(kHeaderSize + std::uint64_t{count} * kEntrySize);
+}
+
+bool UndoJournal::read(std::uint32_t number, JournalEntry& entry) {
+    std::array<std::uint8_t, kEntrySize> b{};
+    if (number == 0 || file_.readAt(offsetOf(number), b.data(), b.size()) ||
+        (b[kKindAt] != kBegun && b[kKindAt] != kPutBack))
+        return false;
+    entry.putBack = b[kKindAt] == kPutBack;
+    entry.flags = b[kFlagsAt];
+    entry.oldAttributes = static_cast<std::int16_t>(getInt(b, kOldAttributesAt, 2));
+    entry.source.id.device = getInt(b, kDeviceAt, 8);
+    entry.source.id.inode = getInt(b, kInodeAt, 8);
+    entry.source.size = getInt(b, kSizeAt, 8);
+    entry.source.modified = static_cast<std::int64_t>(getInt(b, kModifiedAt, 8));
+    entry.source.created = static_cast<std::int64_t>(getInt(b, kCreatedAt, 8));
+    entry.produced.device = getInt(b, kProducedDeviceAt, 8);
+    entry.produced.inode = getInt(b, kProducedInodeAt, 8);
+    std::copy(b.begin() + kOldTagAt, b.begin() + kOldTagAt + id3::kTagSize, entry.oldTag.begin());
+    std::copy(b.begin() + kWrittenTagAt, b.begin() + kWrittenTagAt + id3::kTagSize, entry.writtenTag.begin());
+    entry.oldName = getText(b, kOldNameAt);
+    entry.sourceDir = getText(b, kSourceDirAt);
+    entry.newFileName = getText(b, kNewFileNameAt);
+    // A torn or foreign entry does not pass for one.
+    return getInt(b, kKeyAt, 8) == JournalEntry::keyOf(entry.oldName, entry.sourceDir);
+}
+
+bool UndoPending(const std::string& undoLogPath) {
+    platform::File file;
+    if (file.open(UndoJournal::pathFor(undoLogPath), platform::File::Mode::Read)) return false;
+    std::array<std::uint8_t, kHeaderSize> h{};
+    std::uint64_t length = 0;
+    return !file.readAt(0, h.data(), h.size()) && std::memcmp(h.data(), kMagic, 8) == 0 &&
+           getInt(h, kEntrySizeAt, 4) == kEntrySize && getInt(h, kStateAt, 4) == kRunning && !file.length(length) &&
+           length > kHeaderSize;
+}
+
+}  // namespace engine

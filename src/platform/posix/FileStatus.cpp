@@ -1,0 +1,55 @@
+#include "platform/Files.h"
+
+#include "platform/FaultHook.h"
+#include "platform/posix/PosixFiles.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
+
+namespace platform {
+
+Error fileStatus(const std::string& path, FileStatus& status) {
+    if (Error e = injectedFault(Operation::Identity, path)) return e;
+#ifdef STATX_BTIME
+    struct statx sx;
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0) {
+        status.id.device = static_cast<std::uint64_t>(makedev(sx.stx_dev_major, sx.stx_dev_minor));
+        status.id.inode = sx.stx_ino;
+        status.size = sx.stx_size;
+        status.modified = static_cast<std::int64_t>(sx.stx_mtime.tv_sec) * 1000000000 + sx.stx_mtime.tv_nsec;
+        status.created = (sx.stx_mask & STATX_BTIME)
+                             ? static_cast<std::int64_t>(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec
+                             : 0;
+        return {};
+    }
+    if (errno != ENOSYS) return posix::pathError(errno, path);
+#endif
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return posix::pathError(errno, path);
+    status.id.device = static_cast<std::uint64_t>(st.st_dev);
+    status.id.inode = static_cast<std::uint64_t>(st.st_ino);
+    status.size = static_cast<std::uint64_t>(st.st_size);
+    status.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    status.created = 0;
+    return {};
+}
+
+bool keepsFileIdentity(const std::string& path) {
+#ifdef __linux__
+    constexpr long kMsdos = 0x4d44, kExfat = 0x2011BAB0, kFuse = 0x65735546;
+    struct statfs fs;
+    if (::statfs(path.c_str(), &fs) != 0) return true;
+    // FUSE: exfat-fuse, fusefat and the like hand out node numbers of their own.
+    return fs.f_type != kMsdos && fs.f_type != kExfat && fs.f_type != kFuse;
+#else
+    (void)path;
+    return true;
+#endif
+}
+
+}  // namespace platform

@@ -1,0 +1,165 @@
+// Undo checks every file before it touches it: a file put in place of the run's, a tag changed
+// since, a name taken again keep every byte, and one message after Undo lists them.
+#include "EngineFixture.h"
+
+#include "engine/UndoJournal.h"
+
+#include <filesystem>
+
+namespace enginetest {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string field(const std::string& text, std::size_t width) {
+    std::string f = text.substr(0, width);
+    f.resize(width, ' ');
+    return f;
+}
+std::string tag(const std::string& title) {
+    return "TAG" + field(title, 30) + field("Artist", 30) + field("Album", 30) + "1999" + field("Comment", 30) + "\x11";
+}
+const std::string kAudioA = std::string("\xff\xfb\x90\x64", 4) + std::string(300, 'a');
+const std::string kAudioB = std::string("\xff\xfb\x90\x64", 4) + std::string(300, 'b');
+const std::string kA = kAudioA + tag("Alpha");  // its tag is rewritten in place
+const std::string kB = kAudioB;                  // a tag is appended
+
+// The file's content with one byte of its tag's title changed, as another tagger would.
+std::string retitled(std::string content) {
+    content[content.size() - 125] = 'Z';
+    return content;
+}
+
+class VerifyingUndo : public EngineTest {
+protected:
+    Files afterRun;
+    void run() {
+        addFiles({{"a.mp3", kA}, {"b.mp3", kB}});
+        list_("a.mp3");
+        list_("b.mp3");
+        useText(0, "n");
+        useNumbers(1, "1");
+        options.optID3Keep = false;
+        options.optID3Change = true;
+        options.chkID3ChangeArtist = 1;
+        options.txtID3NewArtist = "Other";
+        go();
+        afterRun = tmp.snapshot();
+        ASSERT_EQ(afterRun.size(), 2u);
+        ASSERT_TRUE(ui.messages.empty());
+    }
+};
+
+struct ChangedSinceCase {
+    const char* name;
+    void (*change)(testsupport::TempDir&, const Files& afterRun);
+    Files (*expected)(const Files& afterRun);
+    std::vector<std::string> said;  // the lines of the one message, by what they hold
+};
+
+const ChangedSinceCase kChanges[] = {
+    {"ReplacedSince",
+     [](testsupport::TempDir& t, const Files&) {
+         fs::remove(t.file("n 1.mp3"));
+         t.write("n 1.mp3", "another song");
+     },
+     [](const Files&) { return Files{{"n 1.mp3", "another song"}, {"b.mp3", kB}}; },
+     {"a.mp3: not put back", "replaced or changed since"}},
+    {"Missing", [](testsupport::TempDir& t, const Files&) { fs::remove(t.file("n 1.mp3")); },
+     [](const Files&) { return Files{{"b.mp3", kB}}; }, {"a.mp3: not put back: it is missing"}},
+    // Not the length the run left: another tool changed the file, which stays as it is.
+    {"TagStrippedSince", [](testsupport::TempDir& t, const Files&) { fs::resize_file(t.file("n 1.mp3"), kAudioA.size()); },
+     [](const Files&) { return Files{{"n 1.mp3", kAudioA}, {"b.mp3", kB}}; },
+     {"a.mp3: not put back", "replaced or changed since"}},
+    {"TagEditedSince",
+     [](testsupport::TempDir& t, const Files& r) { t.write("n 1.mp3", retitled(r.at("n 1.mp3"))); },
+     [](const Files& r) { return Files{{"a.mp3", retitled(r.at("n 1.mp3"))}, {"b.mp3", kB}}; },
+     {"a.mp3: its tag was changed since"}},
+    {"AppendedTagEditedSince",
+     [](testsupport::TempDir& t, const Files& r) { t.write("n 2.mp3", retitled(r.at("n 2.mp3"))); },
+     [](const Files& r) { return Files{{"a.mp3", kA}, {"b.mp3", retitled(r.at("n 2.mp3"))}}; },
+     {"b.mp3: its tag was changed since"}},
+    {"OldNameTakenAgain", [](testsupport::TempDir& t, const Files&) { t.write("a.mp3", "a new a"); },
+     [](const Files&) { return Files{{"a.mp3", "a new a"}, {"n 1.mp3", kA}, {"b.mp3", kB}}; },
+     {"a.mp3: not put back: the name is taken; it stays as"}},
+    {"TwoProblemsOneMessage",
+     [](testsupport::TempDir& t, const Files&) {
+         fs::remove(t.file("n 1.mp3"));
+         t.write("b.mp3", "a new b");
+     },
+     [](const Files&) { return Files{{"b.mp3", "a new b"}, {"n 2.mp3", kB}}; },
+     {"b.mp3: not put back: the name is taken", "a.mp3: not put back: it is missing"}},
+};
+
+class ChangedSince : public VerifyingUndo, public ::testing::WithParamInterface<ChangedSinceCase> {};
+
+TEST_P(ChangedSince, KeepsEveryByteAndIsReportedOnce) {
+    const ChangedSinceCase& c = GetParam();
+    run();
+    c.change(tmp, afterRun);
+    engine.UndoLast();
+    EXPECT_EQ(tmp.snapshot(), c.expected(afterRun));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    const std::string& m = ui.messages[0];
+    EXPECT_EQ(m.rfind("Some files could not be put back:", 0), 0u) << m;
+    for (const auto& line : c.said) EXPECT_NE(m.find(line), std::string::npos) << line << "\nin: " << m;
+}
+
+INSTANTIATE_TEST_SUITE_P(Undo, ChangedSince, ::testing::ValuesIn(kChanges),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VerifyingUndo, AFailedTagWriteIsReportedWithItsReason) {
+    run();
+    platform::setFaultHook([](platform::Operation op, const std::string& path) {
+        if (op == platform::Operation::Write && path.find("n 1.mp3") != std::string::npos)
+            return platform::makeError(platform::ErrDiskFull);
+        return platform::Error{};
+    });
+    engine.UndoLast();
+    platform::setFaultHook(nullptr);
+    // Its name comes back; its tag could not, and it says why.
+    EXPECT_EQ(tmp.snapshot(), (Files{{"a.mp3", afterRun.at("n 1.mp3")}, {"b.mp3", kB}}));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("a.mp3: its old tag could not be written back: Disk full"), std::string::npos)
+        << ui.messages[0];
+}
+
+// The second Undo once had another file's old tag written into a file: now it changes
+// nothing, in this engine or a new one, and the log says there is nothing left to undo.
+TEST_F(VerifyingUndo, ASecondUndoChangesNothing) {
+    EXPECT_FALSE(engine::UndoPending(logDir.file("undo.dat")));
+    run();
+    EXPECT_TRUE(engine::UndoPending(logDir.file("undo.dat")));
+    engine.UndoLast();
+    const Files undone = tmp.snapshot();
+    ASSERT_EQ(undone, (Files{{"a.mp3", kA}, {"b.mp3", kB}}));
+    EXPECT_FALSE(engine::UndoPending(logDir.file("undo.dat")));
+    tmp.write("n 1.mp3", kAudioB + tag("Keep me"));  // a file that now has a name of the run
+    const Files before = tmp.snapshot();
+    engine.UndoLast();
+    Recorder other;
+    engine::RenameEngine fresh(other, logDir.file("undo.dat"));
+    fresh.UndoLast();
+    EXPECT_EQ(tmp.snapshot(), before);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(other.messages.empty());
+}
+
+// A log an older build wrote has no journal: Undo still puts the files back, and writes an
+// old tag only over the tag the run wrote.
+TEST_F(VerifyingUndo, ALogWithoutJournalIsStillUndone) {
+    run();
+    fs::remove(engine::UndoJournal::pathFor(logDir.file("undo.dat")));
+    tmp.write("n 1.mp3", retitled(afterRun.at("n 1.mp3")));
+    engine.UndoLast();
+    EXPECT_EQ(tmp.snapshot(), (Files{{"a.mp3", retitled(afterRun.at("n 1.mp3"))}, {"b.mp3", kB}}));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("a.mp3: its tag was changed since"), std::string::npos) << ui.messages[0];
+    EXPECT_FALSE(engine::UndoPending(logDir.file("undo.dat")));
+    const Files before = tmp.snapshot();
+    engine.UndoLast();
+    EXPECT_EQ(tmp.snapshot(), before);
+}
+
+}  // namespace
+}  // namespace enginetest

@@ -13,6 +13,7 @@
 #include "ui/NewFileNamePage.h"
 #include "ui/RememberedOptions.h"
 #include "ui/Twips.h"
+#include "ui/frmPreview.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -81,12 +82,14 @@ frmMain::frmMain(QSettings& settings, std::string undoLogPath, QWidget* parent)
     SSTab1->setCurrentIndex(0);
 
     cmdUndo = pushButton(this, "cmdUndo", "&Undo last", "Undo last conversion");
+    cmdPreview = pushButton(this, "cmdPreview", "Preview", "Show what GO would do, changing nothing");
     cmdGO = pushButton(this, "cmdGO", "&GO!", "Go!");
     cmdHelp = pushButton(this, "cmdHelp", "&Help", "Help");
     cmdEnd = pushButton(this, "cmdEnd", "&Exit", "Exit program");
     cmdUndo->setEnabled(false);
     connect(cmdGO, &QPushButton::clicked, this, [this] { cmdGO_Click(); });
     connect(cmdUndo, &QPushButton::clicked, this, [this] { cmdUndo_Click(); });
+    connect(cmdPreview, &QPushButton::clicked, this, [this] { cmdPreview_Click(); });
     connect(cmdHelp, &QPushButton::clicked, this, [this] { cmdHelp_Click(); });
     connect(cmdEnd, &QPushButton::clicked, this, [this] { cmdEnd_Click(); });
 
@@ -111,11 +114,13 @@ void frmMain::Form_Load(QSettings& settings) {
 
     setFixedSize(twips(11295), twips(6570));
     place(SSTab1, 105, 0, 11085, 5895);
-    place(cmdUndo, 6960, 6000, 975, 495);
+    // Preview sits before GO, as large as the others; Undo last makes room for it.
+    place(cmdUndo, 5880, 6000, 975, 495);
+    place(cmdPreview, 6960, 6000, 975, 495);
     place(cmdGO, 8040, 6000, 975, 495);
     place(cmdHelp, 9120, 6000, 975, 495);
     place(cmdEnd, 10200, 6000, 975, 495);
-    fitButtonRow({cmdUndo, cmdGO, cmdHelp, cmdEnd});
+    fitButtonRow({cmdUndo, cmdPreview, cmdGO, cmdHelp, cmdEnd});
 }
 
 engine::RenameOptions frmMain::renameOptions() const {
@@ -132,6 +137,20 @@ void frmMain::cmdGO_Click() {
     runList_ = filesPage->conversionList();
     job_->run(QStringLiteral("Renaming"), [&] { engine_->Go(options, *runList_); });
     runList_.reset();
+}
+
+void frmMain::cmdPreview_Click() {
+    const engine::RenameOptions options = renameOptions();
+    engine::DryRunResult plan;
+    job_->run(QStringLiteral("Preview"), [&] { plan = engine_->DryRun(options, filesPage->conversionList()); });
+    if (plan.cancelled) return;
+    // A run GO would refuse is refused here with GO's words.
+    if (!plan.refusal.empty()) {
+        showMessage(plan.refusal);
+        return;
+    }
+    frmPreview preview(std::move(plan), this);
+    preview.exec();
 }
 
 void frmMain::cmdUndo_Click() {

@@ -48,6 +48,7 @@ public:
     Mp3OptionsPage* mp3OptionsPage;
     MiscPage* miscPage;
     QPushButton* cmdUndo;
+    QPushButton* cmdPreview;
     QPushButton* cmdGO;
     QPushButton* cmdHelp;
     QPushButton* cmdEnd;
@@ -62,6 +63,7 @@ private:
     void Form_Load(QSettings& settings);
     void cmdGO_Click();
     void cmdUndo_Click();
+    void cmdPreview_Click();
     void cmdHelp_Click();
     void cmdEnd_Click();
 

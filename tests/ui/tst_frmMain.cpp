@@ -99,6 +99,7 @@ void tst_frmMain::opensWithItsCaptionTabsAndButtons() {
 
     const QList<std::tuple<const char*, const char*, const char*>> buttons = {
         {"cmdUndo", "&Undo last", "Undo last conversion"},
+        {"cmdPreview", "Preview", "Show what GO would do, changing nothing"},
         {"cmdGO", "&GO!", "Go!"},
         {"cmdHelp", "&Help", "Help"},
         {"cmdEnd", "&Exit", "Exit program"}};
@@ -117,7 +118,9 @@ void tst_frmMain::layoutFollowsTheTwipsTable() {
     // 15 twips to a pixel.
     QCOMPARE(w.window->size(), QSize(753, 438));
     QCOMPARE(w.find("SSTab1")->geometry(), QRect(7, 0, 739, 393));
-    QCOMPARE(w.find("cmdUndo")->geometry(), QRect(464, 400, 65, 33));
+    // Preview takes the place before GO; Undo last moves left by one button.
+    QCOMPARE(w.find("cmdUndo")->geometry(), QRect(392, 400, 65, 33));
+    QCOMPARE(w.find("cmdPreview")->geometry(), QRect(464, 400, 65, 33));
     QCOMPARE(w.find("cmdGO")->geometry(), QRect(536, 400, 65, 33));
     QCOMPARE(w.find("cmdHelp")->geometry(), QRect(608, 400, 65, 33));
     QCOMPARE(w.find("cmdEnd")->geometry(), QRect(680, 400, 65, 33));

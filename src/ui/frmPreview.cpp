@@ -1,0 +1,66 @@
+#include "ui/frmPreview.h"
+
+#include "ui/Controls.h"
+#include "ui/NameListModel.h"
+#include "ui/PreviewModel.h"
+#include "ui/Twips.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace ui {
+
+namespace {
+
+QString files(int n) { return n == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(n); }
+
+}  // namespace
+
+QString frmPreview::summary(const engine::DryRunResult& result) {
+    const int total = static_cast<int>(result.files.size());
+    QString text = QStringLiteral("%1 would be renamed, %2 not.").arg(files(result.renamed)).arg(total - result.renamed);
+    for (const std::string& line : result.warnings) text += "\n" + decodedName(line);
+    return text;
+}
+
+frmPreview::frmPreview(engine::DryRunResult result, QWidget* parent) : QDialog(parent) {
+    setObjectName("frmPreview");
+    setWindowTitle(QStringLiteral("Brindlemoxel - Preview"));
+    setWindowModality(Qt::ApplicationModal);
+    lblPreviewSummary = named(new QLabel(summary(result), this), "lblPreviewSummary");
+    lblPreviewSummary->setWordWrap(true);
+    model_ = new PreviewModel(std::move(result.files), this);
+    lstPreview = named(new QTreeView(this), "lstPreview");
+    lstPreview->setRootIsDecorated(false);
+    lstPreview->setItemsExpandable(false);
+    // One row height for all rows: the view never measures 32,767 of them.
+    lstPreview->setUniformRowHeights(true);
+    lstPreview->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lstPreview->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lstPreview->setModel(model_);
+    QHeaderView* header = lstPreview->header();
+    header->setStretchLastSection(true);
+    header->resizeSection(PreviewModel::File, twips(3000));
+    header->resizeSection(PreviewModel::NewName, twips(3600));
+    header->resizeSection(PreviewModel::Destination, twips(3000));
+    cmdClose = pushButton(this, "cmdClose", "Close", "Close the preview");
+    cmdClose->setDefault(true);
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdClose);
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(lblPreviewSummary);
+    column->addWidget(lstPreview, 1);
+    column->addLayout(buttons);
+    resize(twips(15000), twips(7200));
+}
+
+}  // namespace ui

@@ -1,0 +1,192 @@
+// The preview: Preview beside GO opens "Brindlemoxel - Preview", whose rows say what GO then
+// does, file by file, with names taken inside and outside the run, tag text no file name may
+// hold, and a file taking the name another file of the run has just given up.
+#include "UiFixture.h"
+#include "ui/FilesPage.h"
+#include "ui/PreviewModel.h"
+#include "ui/Twips.h"
+#include "ui/frmPreview.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeView>
+#include <QtTest>
+
+#include <functional>
+#include <map>
+
+using uitest::Window;
+using Snapshot = std::map<std::string, std::string>;
+
+namespace {
+
+std::string padded(const std::string& text, std::size_t width) {
+    std::string f = text.substr(0, width);
+    f.resize(width, ' ');
+    return f;
+}
+
+// An MPEG frame start of its own and an ID3v1 tag with the given artist (none when empty).
+std::string mp3(const std::string& name, const std::string& artist) {
+    const std::string audio = std::string("\xff\xfb\x90\x64", 4) + std::string(300, '\x33') + name;
+    if (artist.empty()) return audio;
+    return audio + "TAG" + padded("Title", 30) + padded(artist, 30) + padded("Album", 30) + "2001" +
+           padded("", 30) + "\x01";
+}
+
+struct Row {
+    QString file, newName, destination, note;
+    bool renamed = false;
+};
+
+// Answers the next modal preview: its rows and summary, then Close.
+void readPreviewWhenOpen(std::vector<Row>& rows, QString& summary, QString& title) {
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [=, &rows, &summary, &title] {
+        auto* box = qobject_cast<ui::frmPreview*>(QApplication::activeModalWidget());
+        if (!box) return;
+        timer->stop();
+        timer->deleteLater();
+        title = box->windowTitle();
+        summary = box->lblPreviewSummary->text();
+        const QAbstractItemModel* m = box->lstPreview->model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            auto text = [&](int c) { return m->index(r, c).data().toString(); };
+            rows.push_back({text(ui::PreviewModel::File), text(ui::PreviewModel::NewName),
+                            text(ui::PreviewModel::Destination), text(ui::PreviewModel::Note),
+                            m->index(r, 0).data(ui::PreviewModel::RenamedRole).toBool()});
+        }
+        QTest::mouseClick(box->cmdClose, Qt::LeftButton);
+    });
+    timer->start();
+}
+
+}  // namespace
+
+class tst_Preview : public QObject {
+    Q_OBJECT
+private slots:
+    void previewRowsAreWhatGoDoes_data();
+    void previewRowsAreWhatGoDoes();
+    void previewSitsBesideGoAndTheWindowKeepsItsSize();
+};
+
+void tst_Preview::previewRowsAreWhatGoDoes_data() {
+    QTest::addColumn<QString>("handling");
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<QString>("zetaNote");
+    QTest::addColumn<QString>("alphaNote");
+    QTest::newRow("Don't rename file") << "optExistingLeave" << "2 files would be renamed, 6 not."
+                                       << "not renamed: Outside.mp3 already exists"
+                                       << "not renamed: Beta.mp3 already exists";
+    QTest::newRow("Rename Existing file following extension")
+        << "optExistingRename" << "3 files would be renamed, 5 not."
+        << "the existing Outside.mp3 is renamed to Outside.old"
+        << "not renamed: Beta.mp3 is another file of this run";
+}
+
+void tst_Preview::previewRowsAreWhatGoDoes() {
+    QFETCH(QString, handling);
+    QFETCH(QString, summary);
+    QFETCH(QString, zetaNote);
+    QFETCH(QString, alphaNote);
+    Window w;
+    const std::map<std::string, std::string> artists = {
+        {"Alpha.mp3", "Beta"}, {"Beta.mp3", "Gamma"}, {"Delta.mp3", "Beta"}, {"Eps.mp3", "Gamma"},
+        {"Eta.mp3", "AC/DC"},  {"Iota.mp3", "Iota"},  {"Theta.mp3", ""},     {"Zeta.mp3", "Outside"}};
+    for (const auto& [name, artist] : artists) w.files.write(name, mp3(name, artist));
+    auto* page = w.window->findChild<ui::FilesPage*>();
+    page->refreshSourceList();
+    w.click("cmdAddAll");
+    QCOMPARE(page->conversionList().size(), 8);
+    w.files.write("Outside.mp3", "outside, not in the run");
+    const Snapshot before = w.files.snapshot();
+
+    w.find<QTabWidget>("SSTab1")->setCurrentIndex(1);
+    w.click("chkUse_0");
+    w.click("optID3_0");
+    w.click("optID3Artist_0");
+    w.find<QTabWidget>("SSTab1")->setCurrentIndex(2);
+    w.click("chkID3SafeNames");  // tag text as it is, "/" and all
+    w.find<QTabWidget>("SSTab1")->setCurrentIndex(3);
+    w.click(handling);
+
+    std::vector<Row> rows;
+    QString shownSummary, title;
+    readPreviewWhenOpen(rows, shownSummary, title);
+    w.click("cmdPreview");
+    QCOMPARE(title, QString("Brindlemoxel - Preview"));
+    QVERIFY(w.files.snapshot() == before);
+    QCOMPARE(w.messages, QStringList{});
+    QCOMPARE(shownSummary, summary);
+    QCOMPARE(int(rows.size()), 8);
+
+    const QString dir = QString::fromStdString(w.files.stored());
+    auto row = [&](const QString& file) {
+        for (const Row& r : rows)
+            if (r.file == file) return r;
+        return Row{};
+    };
+    QCOMPARE(row("Alpha.mp3").note, alphaNote);
+    QCOMPARE(row("Zeta.mp3").note, zetaNote);
+    QCOMPARE(row("Delta.mp3").newName, QString("Beta.mp3"));
+    QVERIFY(row("Delta.mp3").renamed);
+    QCOMPARE(row("Delta.mp3").note, QString());
+    QCOMPARE(row("Eta.mp3").note, QString("not renamed: the new name \"AC/DC.mp3\" is not a valid file name"));
+    QCOMPARE(row("Theta.mp3").note, QString("No filename created. Please select a part to include."));
+    for (const Row& r : rows) QCOMPARE(r.destination, dir);
+
+    // GO: every row comes true, and every refusal is reported in the preview's words.
+    w.click("cmdGO");
+    const Snapshot after = w.files.snapshot();
+    QString report;
+    for (const QString& m : w.messages)
+        if (m.startsWith("Some files were not handled as asked")) report = m;
+    Snapshot expected;
+    for (const Row& r : rows) {
+        const std::string old = r.file.toStdString();
+        const std::string now = r.renamed ? r.newName.toStdString() : old;
+        expected[now] = before.at(old);
+        if (r.note.startsWith("not renamed")) QVERIFY2(report.contains(dir + r.file + ": " + r.note), qPrintable(r.note));
+    }
+    if (handling == "optExistingRename") expected["Outside.old"] = before.at("Outside.mp3");
+    else expected["Outside.mp3"] = before.at("Outside.mp3");
+    QVERIFY(after == expected);
+}
+
+void tst_Preview::previewSitsBesideGoAndTheWindowKeepsItsSize() {
+    Window w;
+    auto* preview = w.find<QPushButton>("cmdPreview");
+    auto* go = w.find<QPushButton>("cmdGO");
+    auto* undo = w.find<QPushButton>("cmdUndo");
+    QCOMPARE(preview->size(), go->size());
+    QCOMPARE(preview->y(), go->y());
+    QVERIFY(preview->geometry().right() < go->x());
+    QVERIFY(undo->geometry().right() < preview->x());
+    QCOMPARE(preview->font(), go->font());
+    QVERIFY(preview->isEnabled());
+    QCOMPARE(w.window->size(), QSize(ui::twips(11295), ui::twips(6570)));
+
+    // A run GO would refuse is refused with GO's words, and no preview opens.
+    bool opened = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<ui::frmPreview*>(QApplication::activeModalWidget())) {
+            opened = true;
+            box->reject();
+        }
+    });
+    guard.start(1000);
+    w.click("cmdPreview");
+    QCOMPARE(w.messages, QStringList{"You have to define a new filename."});
+    QVERIFY(!opened);
+}
+
+QTEST_MAIN(tst_Preview)
+#include "tst_Preview.moc"

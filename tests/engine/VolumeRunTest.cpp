@@ -6,12 +6,19 @@
 #include "support/Mounts.h"
 
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace enginetest {
 namespace {
 
 namespace fs = std::filesystem;
 using platform::Operation;
+
+mode_t processUmask() {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
 
 class ExfatRun : public EngineTest {
 protected:
@@ -114,16 +121,16 @@ TEST_F(ExfatRun, AttributesTheVolumeCannotKeepAreReportedAndTheFileRenamed) {
     EXPECT_EQ(volume.snapshot(), (Files{{"a.mp3", "A"}}));
 }
 
-// fusefat has no chmod at all (ENOSYS): a move onto it and back still happens.
-TEST(FatRun, MoveOntoAVolumeWithoutChmodAndBack) {
-    testsupport::FatMount volume;
-    if (!volume.ok()) GTEST_SKIP() << "no FAT volume through FUSE: " << volume.why();
+// A move onto a volume that keeps no permission bits (fusefat has no chmod at all: ENOSYS)
+// and back: it happens, and the file comes back with the mode it had, not the volume's.
+void moveThereAndBack(const testsupport::Mount& volume) {
     testsupport::TempDir logDir, source;
     Recorder ui;
     engine::RenameEngine engine{ui, logDir.file("undo.dat")};
     engine::RenameOptions options;
     engine::ConversionList list;
     source.write("a.mp3", "A song");
+    ASSERT_EQ(::chmod(source.file("a.mp3").c_str(), 0666 & ~processUmask()), 0);
     list.add("a.mp3", source.stored());
     setText(options, 0, "moved");
     options.dirDest = volume.path().string();
@@ -134,6 +141,41 @@ TEST(FatRun, MoveOntoAVolumeWithoutChmodAndBack) {
     engine.UndoLast();
     EXPECT_EQ(volume.snapshot(), Files{});
     EXPECT_EQ(source.snapshot(), (Files{{"a.mp3", "A song"}}));
+    struct stat st {};
+    ASSERT_EQ(::stat(source.file("a.mp3").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666 & ~processUmask());
+}
+
+TEST_F(ExfatRun, MoveOntoTheVolumeAndBackKeepsTheMode) { moveThereAndBack(volume); }
+
+TEST(FatRun, MoveOntoAVolumeWithoutChmodAndBackKeepsTheMode) {
+    testsupport::FatMount volume;
+    if (!volume.ok()) GTEST_SKIP() << "no FAT volume through FUSE: " << volume.why();
+    moveThereAndBack(volume);
+}
+
+TEST_F(ExfatRun, UndoThatLeavesAFileUnderTheTemporaryNameSaysSoAndTriesAgain) {
+    volume.write("song.mp3", "only copy");
+    listOnVolume("song.mp3");
+    useText(0, "Song");
+    go();
+    ASSERT_EQ(volume.snapshot(), (Files{{"Song.mp3", "only copy"}}));
+    platform::setFaultHook([](Operation op, const std::string& path) {
+        if (op == Operation::Rename && path.find(".bmx-case-") != std::string::npos)
+            return platform::makeError(platform::ErrDeviceIO);
+        return platform::Error{};
+    });
+    engine.UndoLast();
+    platform::setFaultHook({});
+    const Files after = volume.snapshot();
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after.begin()->first.rfind(".bmx-case-", 0), 0u) << after.begin()->first;
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find(volume.file(after.begin()->first)), std::string::npos) << ui.messages[0];
+    EXPECT_TRUE(ui.undoEnabled);
+
+    engine.UndoLast();
+    EXPECT_EQ(volume.snapshot(), (Files{{"song.mp3", "only copy"}}));
 }
 
 // Kill and rename-aside make room at the target only for a move that then succeeds: a copy

@@ -282,7 +282,8 @@ Error moveAcrossFileSystems(const std::string& from, const std::string& to, bool
     if (Error e = copyExtendedAttributes(source.get(), copy.get(), temporary)) return e;
     // FAT and the like accept only the modes their mount allows, or none at all (FUSE): the
     // copy keeps theirs.
-    if (::fchmod(copy.get(), st.st_mode & 07777) != 0 && !unsupportedCall(errno)) return errorFromErrno(errno, to);
+    if (::fchmod(copy.get(), copyMode(source.get(), st)) != 0 && !unsupportedCall(errno))
+        return errorFromErrno(errno, to);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     if (::futimens(copy.get(), times) != 0 && !unsupportedCall(errno)) return errorFromErrno(errno, to);
     if (Error e = injectedFault(Operation::Flush, temporary)) return e;

@@ -51,6 +51,10 @@ Error moveAcrossFileSystems(const std::string& from, const std::string& to, bool
 // Attributes the target file system cannot hold are left behind without an error.
 Error copyExtendedAttributes(int fromFd, int toFd, const std::string& toPath);
 
+// The mode a copy of the file open at sourceFd takes: its own, or where its volume keeps none
+// (FAT, exFAT), that of a new file.
+mode_t copyMode(int sourceFd, const struct stat& source);
+
 // Where the program's files are for an executable at this path.
 std::string applicationDirectoryFor(const std::string& executable);
 

@@ -79,6 +79,17 @@ TEST(HardLinkTest, SecondNameOfTheSameFileIsATakenTarget) {
     }
 }
 
+// Where letter case makes two files, the other spelling is a taken target like any other: the
+// way through a temporary name comes back, and nothing is left under that name.
+TEST(LetterCaseTest, OtherSpellingThatIsAFileOfItsOwnIsTaken) {
+    TempDir dir;
+    dir.write("song.mp3", "mine");
+    dir.write("SONG.mp3", "theirs");
+    EXPECT_EQ(platform::renameNoReplace(dir.file("song.mp3"), dir.file("SONG.mp3")).number, 58);
+    EXPECT_EQ(dir.snapshot(), (Snapshot{{"SONG.mp3", "theirs"}, {"song.mp3", "mine"}}));
+    EXPECT_FALSE(platform::ignoresCase(dir.path().string()));
+}
+
 TEST(RenameDirectoryTest, DirectoryRenamesButNeverOntoAnother) {
     TempDir dir;
     dir.write("one/a.mp3", "A");

@@ -173,16 +173,13 @@ bool sameDirectory(const std::string& a, const std::string& b) {
            x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
-// Two spellings of one name on a volume that takes them for one: the kernel's FAT shows the
-// same file under both, FUSE gives each spelling an identity of its own.
+// Two spellings of one name in one directory. Where the volume takes them for one name (FAT
+// and exFAT; over FUSE with an inode for each spelling), the target is the source itself; the
+// route through a temporary name finds out, as the target then is gone unless it is a file of
+// its own.
 bool sameNameButCase(const std::string& from, const std::string& to) {
     const std::string a = nameOf(from), b = nameOf(to);
-    if (a == b || foldCase(a) != foldCase(b) || !sameDirectory(from, to)) return false;
-    struct stat x, y;
-    if (::lstat(from.c_str(), &x) == 0 && ::lstat(to.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
-        x.st_ino == y.st_ino)
-        return true;
-    return ignoresCase(directoryOf(from));
+    return a != b && foldCase(a) == foldCase(b) && sameDirectory(from, to);
 }
 
 // The volume takes the new spelling for the name the file has: through a name of our own.

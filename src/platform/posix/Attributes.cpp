@@ -36,9 +36,7 @@ using posix::Fd;
 // FAT and exFAT keep the attributes in the directory entry; the driver hands them out
 // through an ioctl (where the driver has it: exFAT only in newer kernels).
 bool fatType(const struct statfs& fs) {
-    constexpr long kMsdosMagic = 0x4d44;
-    constexpr long kExfatMagic = 0x2011BAB0;
-    return fs.f_type == kMsdosMagic || fs.f_type == kExfatMagic;
+    return fs.f_type == posix::fsmagic::kMsdos || fs.f_type == posix::fsmagic::kExfat;
 }
 bool fatAttributes(int fd, std::uint32_t& attributes) {
     struct statfs fs;

@@ -38,13 +38,11 @@ std::string mountType(dev_t device) {
 // own mode is not there to be copied.
 bool keepsPermissionBits(int fd, dev_t device) {
 #ifdef __linux__
-    constexpr long kMsdosMagic = 0x4d44;
-    constexpr long kExfatMagic = 0x2011BAB0;
-    constexpr long kFuseMagic = 0x65735546;
+    using namespace fsmagic;
     struct statfs fs;
     if (::fstatfs(fd, &fs) != 0) return true;
-    if (fs.f_type == kMsdosMagic || fs.f_type == kExfatMagic) return false;
-    if (fs.f_type != kFuseMagic) return true;
+    if (fs.f_type == kMsdos || fs.f_type == kExfat) return false;
+    if (fs.f_type != kFuse) return true;
     // Block-device FUSE drivers (exfat-fuse, ntfs-3g) and fusefat: asked once per volume.
     static std::mutex guard;
     static std::map<dev_t, bool> known;

@@ -1,6 +1,7 @@
 #include "platform/Files.h"
 
 #include "platform/Utf8.h"
+#include "platform/posix/PosixFiles.h"
 
 #include <cerrno>
 #include <clocale>
@@ -63,21 +64,16 @@ Answer probe(const std::string& directory) {
 
 bool ignoresCase(const std::string& directory) {
 #ifdef __linux__
-    constexpr long kMsdosMagic = 0x4d44;
-    constexpr long kExfatMagic = 0x2011BAB0;
-    constexpr long kFuseMagic = 0x65735546;
-    constexpr long kCifsMagic = 0xFF534D42;
-    constexpr long kSmb2Magic = 0xFE534D42;
-    constexpr long kNtfs3Magic = 0x7366746e;
+    using namespace posix::fsmagic;
     struct statfs fs;
     if (::statfs(directory.c_str(), &fs) != 0) return false;
     switch (static_cast<long>(fs.f_type)) {
-    case kMsdosMagic:
-    case kExfatMagic: return true;
-    case kFuseMagic:
-    case kCifsMagic:
-    case kSmb2Magic:
-    case kNtfs3Magic:
+    case kMsdos:
+    case kExfat: return true;
+    case kFuse:
+    case kCifs:
+    case kSmb2:
+    case kNtfs3:
         // Some of these keep letter case apart, some do not. Where nothing can be asked (no
         // name with a letter), take it as ignoring case: that only makes the run more careful.
         return probe(directory) != Answer::No;

@@ -10,6 +10,17 @@
 
 namespace platform::posix {
 
+// File system types (statfs f_type) that behave unlike a POSIX file system: FAT and exFAT keep
+// no permission bits and ignore letter case, and so may FUSE drivers and network shares.
+namespace fsmagic {
+inline constexpr long kMsdos = 0x4d44;
+inline constexpr long kExfat = 0x2011BAB0;
+inline constexpr long kFuse = 0x65735546;
+inline constexpr long kCifs = 0xFF534D42;
+inline constexpr long kSmb2 = 0xFE534D42;
+inline constexpr long kNtfs3 = 0x7366746e;
+}  // namespace fsmagic
+
 // Closes its descriptor on every way out.
 class Fd {
 public:

@@ -64,6 +64,9 @@ void removeLeftoversOf(const std::string& target, const std::string& original) {
 class Undo {
 public:
     std::vector<std::string> problems;
+    // Where the last file is left when a letter-case rename back could neither finish nor
+    // return (the name of our own it went through); empty otherwise.
+    std::string stranded;
 
     // A file of a run with a journal: e says what the run did or was about to do. True when
     // the file is back.
@@ -99,10 +102,13 @@ public:
 
         if (e.flags & JournalEntry::TagPlanned) restoreTag(e, where, oldPath);
         if (where != oldPath) {
-            if (Error r = platform::renameNoReplace(where, oldPath)) {
-                report(oldPath, r.number == platform::ErrFileExists
-                                    ? "not put back: the name is taken; it stays as " + where
-                                    : "not put back (" + r.description + "); it stays as " + where);
+            if (Error r = platform::renameNoReplace(where, oldPath, &stranded)) {
+                if (!stranded.empty())
+                    report(oldPath, "not put back (" + r.description + "); \"Undo last\" tries again");
+                else
+                    report(oldPath, r.number == platform::ErrFileExists
+                                        ? "not put back: the name is taken; it stays as " + where
+                                        : "not put back (" + r.description + "); it stays as " + where);
             } else {
                 where = oldPath;
             }
@@ -126,10 +132,11 @@ public:
                 report(oldPath, "its tag was changed since the run; it keeps the tag it has");
         }
         if (newPath != oldPath) {
-            if (Error e = platform::renameNoReplace(newPath, oldPath)) {
+            if (Error e = platform::renameNoReplace(newPath, oldPath, &stranded)) {
                 report(oldPath, e.number == platform::ErrFileNotFound
                                     ? "not put back: it is missing (" + newPath + ")"
-                                    : "not put back (" + e.description + ")");
+                                    : "not put back (" + e.description + ")" +
+                                          (stranded.empty() ? "" : "; \"Undo last\" tries again"));
                 return;
             }
         }
@@ -194,6 +201,16 @@ private:
     }
 };
 
+// The record of a file left under a temporary name now names that place, for the next Undo.
+bool recordStranded(platform::RecordFile& log, std::uint32_t n, UndoRecord r, const std::string& path) {
+    std::string nameLog;
+    if (!platform::fileNameToLog(path.substr(path.find_last_of(platform::kSeparator) + 1), nameLog)) return false;
+    r.newFileName = nameLog;
+    r.newDir = r.sourceDir;  // the temporary name is beside the old one
+    const auto bytes = r.serialize();
+    return !log.write(n, bytes.data());
+}
+
 }  // namespace
 
 void RemoveMoveLeftovers(platform::RecordFile& log, UndoJournal& journal) {
@@ -235,9 +252,11 @@ UndoOutcome UndoLastRun(const std::string& undoLogPath, UserInterface& ui) {
         const bool known = haveJournal && journal.read(n, e);
         ui.progress(static_cast<int>(count - n), static_cast<int>(count),
                     platform::fileNameFromLog(rightTrimmed(complete ? r.newFileName : e.newFileName)));
+        undo.stranded.clear();
         if (!haveJournal) {
             if (rightTrimmed(r.oldName).empty()) continue;  // a file the run left alone
             undo.putBackUnverified(r, pathOf(r.sourceDir, r.oldName), pathOf(r.newDir, r.newFileName));
+            if (!undo.stranded.empty()) outcome.again = recordStranded(log, n, r, undo.stranded) || outcome.again;
             continue;
         }
         // No entry: the run never touched the file. One of another record: not ours.
@@ -250,6 +269,7 @@ UndoOutcome UndoLastRun(const std::string& undoLogPath, UserInterface& ui) {
         const std::string newPath = complete ? pathOf(r.newDir, r.newFileName) : plannedPath;
         if (undo.putBack(e, oldPath, newPath, complete, plannedPath) && (e.flags & JournalEntry::OtherVolume))
             journal.markPutBack(n);
+        if (!undo.stranded.empty() && complete) outcome.again = recordStranded(log, n, r, undo.stranded) || outcome.again;
     }
     outcome.problems = std::move(undo.problems);
     if (outcome.left > 0) {
@@ -257,6 +277,7 @@ UndoOutcome UndoLastRun(const std::string& undoLogPath, UserInterface& ui) {
         outcome.keptRest = !log.truncate(std::min(outcome.left, records)) && (!haveJournal || !journal.keepEntries(outcome.left));
         return outcome;
     }
+    if (outcome.again) return outcome;  // not done: the next Undo finishes it
     if (!haveJournal) {
         // An older log: a journal that says it is undone keeps a second Undo from repeating it.
         if (!journal.open(UndoJournal::pathFor(undoLogPath)) && !journal.begin(std::string())) journal.markUndone();

@@ -18,6 +18,7 @@ struct UndoOutcome {
     std::uint32_t total = 0;            // files of the run
     std::uint32_t left = 0;             // not reached when cancelled
     bool keptRest = false;              // ... and the log still holds them for the next Undo
+    bool again = false;                 // a file was left under a temporary name: Undo stays due
 };
 
 // The caller holds the log's lock. ui hears of every file and may cancel between files.

@@ -756,7 +756,7 @@ void RenameEngine::UndoLast() {
 
     const UndoOutcome outcome = UndoLastRun(undoLogPath_, ui_);
     ui_.refreshSourceList();
-    if (outcome.left > 0 && outcome.keptRest) {
+    if ((outcome.left > 0 && outcome.keptRest) || outcome.again) {
         undoEnabled_ = true;
         ui_.setUndoEnabled(true);
     }

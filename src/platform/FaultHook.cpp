@@ -13,6 +13,8 @@ FaultHook& hook() {
 
 void setFaultHook(FaultHook h) { hook() = std::move(h); }
 
+bool faultHookSet() { return static_cast<bool>(hook()); }
+
 Error injectedFault(Operation operation, const std::string& path) {
     const FaultHook& h = hook();
     if (!h) return {};

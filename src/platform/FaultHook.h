@@ -9,5 +9,7 @@ namespace platform {
 
 // No error when no hook is set (one branch); otherwise what the hook decides.
 Error injectedFault(Operation operation, const std::string& path);
+// Whether a hook is set: callers that would join a path only for the hook ask first.
+bool faultHookSet();
 
 }  // namespace platform

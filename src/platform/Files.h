@@ -11,6 +11,8 @@
 
 namespace platform {
 
+class DirectoryHandle;
+
 // Directory separator of joined paths; a directory in stored form ends with it.
 #ifdef _WIN32
 inline constexpr char kSeparator = '\\';
@@ -102,6 +104,8 @@ public:
     File& operator=(File&& other) noexcept;
 
     Error open(const std::string& path, Mode mode);
+    // A name of an open directory, opened relative to it.
+    Error open(const DirectoryHandle& directory, const std::string& name, Mode mode);
     bool isOpen() const;
     void close();
 
@@ -112,11 +116,19 @@ public:
     Error length(std::uint64_t& length);
     Error truncate(std::uint64_t length);
     Error flush();
+    // The file's attributes through this handle, as getAttributes and setAttributes take
+    // them. Setting the value this handle last read or set asks and writes nothing.
+    Error getAttributes(std::uint16_t& attributes);
+    Error setAttributes(std::uint16_t attributes);
     const std::string& path() const { return path_; }
 
 private:
+    Error openIn(std::intptr_t directory, const std::string& name, std::string path, Mode mode);
+
     std::intptr_t handle_ = -1;
     std::string path_;
+    std::int32_t attributes_ = -1;  // as last read or set through this handle; -1 unknown
+    std::uint32_t mode_ = 0;        // permission bits seen when opening, kept up to date (POSIX)
     // The length seen when opening, until this handle writes: spares asking again (POSIX).
     std::int64_t lengthAtOpen_ = -1;
 };

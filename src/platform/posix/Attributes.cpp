@@ -43,10 +43,10 @@ bool fatAttributes(int fd, std::uint32_t& attributes) {
     return ::fstatfs(fd, &fs) == 0 && fatType(fs) && ::ioctl(fd, FAT_IOCTL_GET_ATTRIBUTES, &attributes) == 0;
 }
 // A descriptor for the attribute ioctl, only on a FAT volume: other files are not opened.
-Fd openOnFat(const std::string& path) {
+int openOnFat(const std::string& path) {
     struct statfs fs;
-    if (::statfs(path.c_str(), &fs) != 0 || !fatType(fs)) return Fd(-1);
-    return Fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (::statfs(path.c_str(), &fs) != 0 || !fatType(fs)) return -1;
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
 }
 
 // Reads an extended attribute of a path (fd < 0) or a descriptor. 0, or the errno:
@@ -85,55 +85,77 @@ Error cannotKeepReadOnly(const std::string& path) {
 
 }  // namespace
 
-Error getAttributes(const std::string& path, std::uint16_t& attributes) {
-    if (Error e = injectedFault(Operation::GetAttributes, path)) return e;
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return posix::pathError(errno, path);
-    std::uint16_t result = (st.st_mode & 0222) == 0 ? AttrReadOnly : AttrNormal;
+namespace {
+
+// A file asked by path, or through a descriptor open on it (fd >= 0).
+struct Target {
+    const std::string& path;
+    int fd;
+};
+
+int statOf(const Target& t, struct stat& st) { return t.fd >= 0 ? ::fstat(t.fd, &st) : ::stat(t.path.c_str(), &st); }
+int chmodOf(const Target& t, mode_t mode) { return t.fd >= 0 ? ::fchmod(t.fd, mode) : ::chmod(t.path.c_str(), mode); }
+
+#ifdef BMX_HAVE_XATTR
+// The descriptor for the FAT attribute ioctl, only on a FAT volume: the target's own, or one
+// opened by path into `opened`.
+int fatDescriptor(const Target& t, const Fd& opened) {
+    if (t.fd < 0) return opened.get();
+    struct statfs fs;
+    return ::fstatfs(t.fd, &fs) == 0 && fatType(fs) ? t.fd : -1;
+}
+#endif
+
+// mode: the target's permission bits, as a stat has just seen them.
+Error attributesOf(const Target& t, mode_t mode, std::uint16_t& attributes) {
+    std::uint16_t result = (mode & 0222) == 0 ? AttrReadOnly : AttrNormal;
 #ifdef BMX_HAVE_XATTR
     std::uint32_t dos = 0;
     std::string value;
     // FAT and exFAT hold no extended attributes, so the attribute is asked for first: only
     // where there can be none does the FAT test follow, and other file systems skip a statfs.
-    const int code = readXattr(path, -1, kDosAttrib, value);
+    const int code = readXattr(t.path, t.fd, kDosAttrib, value);
     if (code == 0) {
         // A value in a form we do not know tells us nothing.
         dos = dosattrib::parse(value).value_or(0);
     } else if (unsupported(code)) {
-        if (Fd fd = openOnFat(path); fd) fatAttributes(fd.get(), dos);  // untouched when it fails
+        const Fd opened(t.fd < 0 ? openOnFat(t.path) : -1);
+        if (const int fd = fatDescriptor(t, opened); fd >= 0) fatAttributes(fd, dos);  // untouched when it fails
     } else if (code != ENODATA) {
-        return errorFromErrno(code, path);
+        return errorFromErrno(code, t.path);
     }
     result = static_cast<std::uint16_t>(result | (dos & kDosBits));
+#else
+    (void)t;
 #endif
     attributes = result;
     return {};
 }
 
-Error setAttributes(const std::string& path, std::uint16_t attributes) {
-    if (Error e = injectedFault(Operation::SetAttributes, path)) return e;
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return posix::pathError(errno, path);
-
+// mode as for attributesOf; after a change of the permission bits it holds the new ones.
+Error setAttributesOf(const Target& t, mode_t& modeSeen, std::uint16_t attributes) {
 #ifdef BMX_HAVE_XATTR
-    // As in getAttributes: the FAT test only where there are no extended attributes.
+    // As in attributesOf: the FAT test only where there are no extended attributes.
     std::string old;
-    const int code = readXattr(path, -1, kDosAttrib, old);
+    const int code = readXattr(t.path, t.fd, kDosAttrib, old);
     if (unsupported(code)) {
-        if (Fd fd = openOnFat(path); fd) {
+        const Fd opened(t.fd < 0 ? openOnFat(t.path) : -1);
+        if (const int fd = fatDescriptor(t, opened); fd >= 0) {
             std::uint32_t current = 0;
-            if (fatAttributes(fd.get(), current)) {
+            if (fatAttributes(fd, current)) {
                 // The driver maps read-only to the permission bits itself.
                 std::uint32_t wanted = (current & ~kStoredBits) | (attributes & kStoredBits);
-                if (wanted != current && ::ioctl(fd.get(), FAT_IOCTL_SET_ATTRIBUTES, &wanted) != 0)
-                    return errorFromErrno(errno, path);
+                if (wanted != current && ::ioctl(fd, FAT_IOCTL_SET_ATTRIBUTES, &wanted) != 0)
+                    return errorFromErrno(errno, t.path);
+                struct stat now;
+                if (wanted != current && statOf(t, now) == 0) modeSeen = now.st_mode & 07777;
                 return {};
             }
         }
     }
 #endif
 
-    const mode_t mode = st.st_mode & 07777;
+    const mode_t mode = modeSeen;
     const mode_t wanted = (attributes & AttrReadOnly) ? (mode & ~mode_t{0222}) : (mode | S_IWUSR);
     mode_t current = mode;
     Error notKept;
@@ -143,45 +165,85 @@ Error setAttributes(const std::string& path, std::uint16_t attributes) {
     if (code == 0) {
         value = dosattrib::withAttributes(old, kStoredBits, attributes);
         if (!value)
-            notKept = makeError(ErrDeviceIO, path + ": user.DOSATTRIB holds a value of a form not known here");
+            notKept = makeError(ErrDeviceIO, t.path + ": user.DOSATTRIB holds a value of a form not known here");
         else if (*value == old)
             value.reset();
     } else if (code == ENODATA) {
         // Nothing stored yet: a file without hidden, system or archive needs no value.
         if (attributes & kDosBits) value = dosattrib::textForm(attributes & kStoredBits);
     } else if (!unsupported(code)) {
-        return errorFromErrno(code, path);
+        return errorFromErrno(code, t.path);
     }
     if (unsupported(code) && (attributes & kDosBits) != 0)
-        notKept = makeError(ErrDeviceIO, path + ": the volume cannot keep the hidden, system or archive attribute");
+        notKept = makeError(ErrDeviceIO, t.path + ": the volume cannot keep the hidden, system or archive attribute");
     if (value) {
-        int written = writeXattr(path, -1, kDosAttrib, *value);
+        int written = writeXattr(t.path, t.fd, kDosAttrib, *value);
         if (written == EACCES && (current & S_IWUSR) == 0) {
             // Writing an extended attribute needs write permission, which the owner of a
             // read-only file gives himself for the moment.
-            if (::chmod(path.c_str(), current | S_IWUSR) == 0) {
+            if (chmodOf(t, current | S_IWUSR) == 0) {
                 current |= S_IWUSR;
-                written = writeXattr(path, -1, kDosAttrib, *value);
+                modeSeen = current;
+                written = writeXattr(t.path, t.fd, kDosAttrib, *value);
             }
         }
         if (written != 0 && !unsupported(written)) {
-            if (current != mode) ::chmod(path.c_str(), mode);
-            return errorFromErrno(written, path);
+            if (current != mode && chmodOf(t, mode) == 0) modeSeen = mode;
+            return errorFromErrno(written, t.path);
         }
     }
 #endif
 
     if (current != wanted) {
-        if (::chmod(path.c_str(), wanted) != 0) {
-            if (errno == ENOSYS || errno == ENOTSUP) return cannotKeepReadOnly(path);
-            return posix::pathError(errno, path);
+        if (chmodOf(t, wanted) != 0) {
+            if (errno == ENOSYS || errno == ENOTSUP) return cannotKeepReadOnly(t.path);
+            return posix::pathError(errno, t.path);
         }
         // Some volumes (exFAT through FUSE) take a mode and keep their own.
         struct stat now;
-        if (::stat(path.c_str(), &now) == 0 && ((now.st_mode & 0222) == 0) != ((attributes & AttrReadOnly) != 0))
-            return cannotKeepReadOnly(path);
+        if (statOf(t, now) == 0) {
+            modeSeen = now.st_mode & 07777;
+            if (((now.st_mode & 0222) == 0) != ((attributes & AttrReadOnly) != 0)) return cannotKeepReadOnly(t.path);
+        }
     }
     return notKept;
+}
+
+}  // namespace
+
+Error getAttributes(const std::string& path, std::uint16_t& attributes) {
+    if (Error e = injectedFault(Operation::GetAttributes, path)) return e;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return posix::pathError(errno, path);
+    return attributesOf({path, -1}, st.st_mode & 07777, attributes);
+}
+
+Error setAttributes(const std::string& path, std::uint16_t attributes) {
+    if (Error e = injectedFault(Operation::SetAttributes, path)) return e;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return posix::pathError(errno, path);
+    mode_t mode = st.st_mode & 07777;
+    return setAttributesOf({path, -1}, mode, attributes);
+}
+
+Error File::getAttributes(std::uint16_t& attributes) {
+    if (handle_ < 0) return makeError(ErrBadFileName);
+    if (Error e = injectedFault(Operation::GetAttributes, path_)) return e;
+    if (Error e = attributesOf({path_, static_cast<int>(handle_)}, static_cast<mode_t>(mode_), attributes)) return e;
+    attributes_ = attributes;
+    return {};
+}
+
+Error File::setAttributes(std::uint16_t attributes) {
+    if (handle_ < 0) return makeError(ErrBadFileName);
+    if (attributes_ == attributes) return {};
+    if (Error e = injectedFault(Operation::SetAttributes, path_)) return e;
+    attributes_ = -1;
+    mode_t mode = static_cast<mode_t>(mode_);
+    const Error e = setAttributesOf({path_, static_cast<int>(handle_)}, mode, attributes);
+    mode_ = static_cast<std::uint32_t>(mode);
+    if (!e) attributes_ = attributes;
+    return e;
 }
 
 namespace posix {

@@ -1,5 +1,7 @@
 #include "platform/Files.h"
 
+#include "platform/DirectoryHandle.h"
+
 #include "platform/FaultHook.h"
 #include "platform/posix/PosixFiles.h"
 
@@ -322,6 +324,10 @@ using posix::pathError;
 
 Error renameNoReplace(const std::string& from, const std::string& to, std::string* stranded) {
     if (Error e = injectedFault(Operation::Rename, from)) return e;
+    return posix::renameNoReplaceUnhooked(from, to, stranded);
+}
+
+Error posix::renameNoReplaceUnhooked(const std::string& from, const std::string& to, std::string* stranded) {
     if (from == to) {
         struct stat st;
         if (::lstat(from.c_str(), &st) != 0) return pathError(errno, from);
@@ -417,9 +423,11 @@ Error fileIdentity(const std::string& path, FileId& id) {
 File::~File() { close(); }
 
 File::File(File&& other) noexcept
-    : handle_(other.handle_), path_(std::move(other.path_)), lengthAtOpen_(other.lengthAtOpen_) {
+    : handle_(other.handle_), path_(std::move(other.path_)), attributes_(other.attributes_), mode_(other.mode_),
+      lengthAtOpen_(other.lengthAtOpen_) {
     other.handle_ = -1;
     other.lengthAtOpen_ = -1;
+    other.attributes_ = -1;
 }
 
 File& File::operator=(File&& other) noexcept {
@@ -427,14 +435,24 @@ File& File::operator=(File&& other) noexcept {
         close();
         handle_ = other.handle_;
         path_ = std::move(other.path_);
+        attributes_ = other.attributes_;
+        mode_ = other.mode_;
         lengthAtOpen_ = other.lengthAtOpen_;
         other.handle_ = -1;
         other.lengthAtOpen_ = -1;
+        other.attributes_ = -1;
     }
     return *this;
 }
 
-Error File::open(const std::string& path, Mode mode) {
+Error File::open(const std::string& path, Mode mode) { return openIn(AT_FDCWD, path, path, mode); }
+
+Error File::open(const DirectoryHandle& directory, const std::string& name, Mode mode) {
+    if (!directory.isOpen()) return makeError(ErrPathNotFound, directory.pathOf(name));
+    return openIn(directory.handle_, name, directory.pathOf(name), mode);
+}
+
+Error File::openIn(std::intptr_t directory, const std::string& name, std::string path, Mode mode) {
     close();
     if (Error e = injectedFault(Operation::Open, path)) return e;
     // O_NONBLOCK so that a FIFO in a music folder cannot hang the open. It stays on: it has
@@ -446,7 +464,7 @@ Error File::open(const std::string& path, Mode mode) {
     case Mode::CreateOrEmpty: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     }
     int fd;
-    do fd = ::open(path.c_str(), flags, 0666);
+    do fd = ::openat(static_cast<int>(directory), name.c_str(), flags, 0666);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) return pathError(errno, path);
     struct stat st;
@@ -455,7 +473,8 @@ Error File::open(const std::string& path, Mode mode) {
         return makeError(ErrPathFileAccess, path);
     }
     handle_ = fd;
-    path_ = path;
+    path_ = std::move(path);
+    mode_ = static_cast<std::uint32_t>(st.st_mode & 07777);
     lengthAtOpen_ = static_cast<std::int64_t>(st.st_size);
     return {};
 }
@@ -467,6 +486,7 @@ void File::close() {
     handle_ = -1;
     path_.clear();
     lengthAtOpen_ = -1;
+    attributes_ = -1;
 }
 
 Error File::readAt(std::uint64_t offset, void* buffer, std::size_t size) {

@@ -49,6 +49,9 @@ Error pathError(int code, const std::string& path);
 std::string directoryOf(const std::string& path);
 std::string nameOf(const std::string& path);
 
+// renameNoReplace without asking the test hook, for callers that asked it already.
+Error renameNoReplaceUnhooked(const std::string& from, const std::string& to, std::string* stranded);
+
 // Rename by link() then unlink(): link never replaces. 58 when the target is taken.
 Error renameByLink(const std::string& from, const std::string& to);
 // Last resort: rename only after lstat found no target.

@@ -24,19 +24,61 @@ Error getAttributes(const std::string& path, std::uint16_t& attributes) {
     return {};
 }
 
-Error setAttributes(const std::string& path, std::uint16_t attributes) {
-    if (Error e = injectedFault(Operation::SetAttributes, path)) return e;
+namespace {
+
+// Exactly the value given: every attribute not in it is cleared. Windows spells "none"
+// FILE_ATTRIBUTE_NORMAL. Read-only last: Wine keeps hidden and system in an extended
+// attribute of the file, which only root may write once the file is read-only.
+template <typename Set>
+bool setInTwoSteps(std::uint16_t attributes, Set&& set) {
+    const DWORD value = attributes & kKnown;
+    const DWORD first = value & ~FILE_ATTRIBUTE_READONLY;
+    if (first != value && !set(first ? first : FILE_ATTRIBUTE_NORMAL)) return false;
+    return set(value ? value : FILE_ATTRIBUTE_NORMAL);
+}
+
+Error setByPath(const std::string& path, std::uint16_t attributes) {
     std::wstring wide;
     if (Error e = win32::widePath(path, wide)) return e;
-    // Exactly the value given: every attribute not in it is cleared. Windows spells "none"
-    // FILE_ATTRIBUTE_NORMAL.
-    const DWORD value = attributes & kKnown;
-    // Read-only last: Wine keeps hidden and system in an extended attribute of the file,
-    // which only root may write once the file is read-only.
-    const DWORD first = value & ~FILE_ATTRIBUTE_READONLY;
-    if (first != value && !SetFileAttributesW(wide.c_str(), first ? first : FILE_ATTRIBUTE_NORMAL))
+    if (!setInTwoSteps(attributes, [&](DWORD v) { return SetFileAttributesW(wide.c_str(), v) != FALSE; }))
         return win32::lastError(path);
-    if (!SetFileAttributesW(wide.c_str(), value ? value : FILE_ATTRIBUTE_NORMAL)) return win32::lastError(path);
+    return {};
+}
+
+}  // namespace
+
+Error setAttributes(const std::string& path, std::uint16_t attributes) {
+    if (Error e = injectedFault(Operation::SetAttributes, path)) return e;
+    return setByPath(path, attributes);
+}
+
+Error File::getAttributes(std::uint16_t& attributes) {
+    if (!isOpen()) return makeError(ErrBadFileName);
+    if (Error e = injectedFault(Operation::GetAttributes, path_)) return e;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(reinterpret_cast<HANDLE>(handle_), &info)) return win32::lastError(path_);
+    attributes = static_cast<std::uint16_t>(info.dwFileAttributes & kKnown);
+    attributes_ = attributes;
+    return {};
+}
+
+Error File::setAttributes(std::uint16_t attributes) {
+    if (!isOpen()) return makeError(ErrBadFileName);
+    if (attributes_ == attributes) return {};
+    if (Error e = injectedFault(Operation::SetAttributes, path_)) return e;
+    attributes_ = -1;
+    const HANDLE h = reinterpret_cast<HANDLE>(handle_);
+    const bool set = setInTwoSteps(attributes, [&](DWORD v) {
+        FILE_BASIC_INFO info{};  // times of 0 stay as they are
+        info.FileAttributes = v;
+        return SetFileInformationByHandle(h, FileBasicInfo, &info, sizeof info) != FALSE;
+    });
+    if (!set) {
+        // A handle opened for reading only may not change attributes: by its path, then.
+        if (GetLastError() != ERROR_ACCESS_DENIED) return win32::lastError(path_);
+        if (Error e = setByPath(path_, attributes)) return e;
+    }
+    attributes_ = attributes;
     return {};
 }
 

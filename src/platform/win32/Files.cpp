@@ -1,5 +1,7 @@
 #include "platform/Files.h"
 
+#include "platform/DirectoryHandle.h"
+
 #include "platform/FaultHook.h"
 #include "platform/win32/Wide.h"
 
@@ -364,19 +366,32 @@ Error fileIdentity(const std::string& path, FileId& id) {
 
 File::~File() { close(); }
 
-File::File(File&& other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) { other.handle_ = -1; }
+File::File(File&& other) noexcept
+    : handle_(other.handle_), path_(std::move(other.path_)), attributes_(other.attributes_) {
+    other.handle_ = -1;
+    other.attributes_ = -1;
+}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         close();
         handle_ = other.handle_;
         path_ = std::move(other.path_);
+        attributes_ = other.attributes_;
         other.handle_ = -1;
+        other.attributes_ = -1;
     }
     return *this;
 }
 
-Error File::open(const std::string& path, Mode mode) {
+Error File::open(const std::string& path, Mode mode) { return openIn(-1, path, path, mode); }
+
+// Windows has no open relative to a directory handle: by the joined path.
+Error File::open(const DirectoryHandle& directory, const std::string& name, Mode mode) {
+    return openIn(-1, name, directory.pathOf(name), mode);
+}
+
+Error File::openIn(std::intptr_t, const std::string&, std::string path, Mode mode) {
     close();
     if (Error e = injectedFault(Operation::Open, path)) return e;
     std::wstring wide;
@@ -401,7 +416,7 @@ Error File::open(const std::string& path, Mode mode) {
         return makeError(ErrPathFileAccess, path);
     }
     handle_ = reinterpret_cast<std::intptr_t>(h);
-    path_ = path;
+    path_ = std::move(path);
     return {};
 }
 
@@ -411,6 +426,7 @@ void File::close() {
     if (handle_ != -1) CloseHandle(handleOf(handle_));
     handle_ = -1;
     path_.clear();
+    attributes_ = -1;
 }
 
 Error File::readAt(std::uint64_t offset, void* buffer, std::size_t size) {

@@ -1,0 +1,58 @@
+#pragma once
+// An open directory and the calls on the names in it. A run opens each directory once and
+// renames, stats and opens its files by name, relative to it, so that no call walks the
+// whole path again; where the system has no relative call (Windows), the path is joined
+// here, once per call, from the stored prefix.
+#include "platform/Files.h"
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+class DirectoryHandle {
+public:
+    DirectoryHandle() = default;
+    ~DirectoryHandle();
+    DirectoryHandle(const DirectoryHandle&) = delete;
+    DirectoryHandle& operator=(const DirectoryHandle&) = delete;
+    DirectoryHandle(DirectoryHandle&& other) noexcept;
+    DirectoryHandle& operator=(DirectoryHandle&& other) noexcept;
+
+    // The directory, with or without its trailing separator.
+    Error open(const std::string& directory);
+    bool isOpen() const { return handle_ != -1; }
+    void close();
+
+    // The directory in stored form (ending with the separator), and a name's path in it,
+    // for messages and for the calls that take paths.
+    const std::string& prefix() const { return prefix_; }
+    std::string pathOf(const std::string& name) const { return prefix_ + name; }
+    // Of the directory itself, taken when it was opened.
+    const FileId& identity() const { return identity_; }
+    // Whether its volume takes names that differ only in letter case for one name (asked
+    // once, on first use).
+    bool ignoresCase() const;
+
+    // What stands at the name, the entry itself and not what a link leads to, and its identity.
+    Error entry(const std::string& name, EntryKind& kind, FileId& id) const;
+    // The identity of what the name leads to, as fileIdentity.
+    Error fileIdentity(const std::string& name, FileId& id) const;
+    // As platform::renameNoReplace, from a name here to a name in `to` (which may be this
+    // directory). A refused rename is asked whether the target is the source itself only
+    // where it can be: names that differ in letter case alone, in one directory.
+    Error renameNoReplace(const std::string& name, const DirectoryHandle& to, const std::string& newName,
+                          std::string* stranded = nullptr) const;
+    // As platform::replaceFile and removeFile.
+    Error replaceFile(const std::string& name, const DirectoryHandle& to, const std::string& newName) const;
+    Error removeFile(const std::string& name) const;
+
+private:
+    friend class File;
+    std::intptr_t handle_ = -1;
+    std::string prefix_;
+    FileId identity_;
+    mutable int ignoresCase_ = -1;  // unknown until asked
+};
+
+}  // namespace platform

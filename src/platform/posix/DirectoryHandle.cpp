@@ -1,0 +1,169 @@
+#include "platform/DirectoryHandle.h"
+
+#include "platform/FaultHook.h"
+#include "platform/posix/PosixFiles.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <utility>
+
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
+
+namespace platform {
+
+namespace {
+
+int fdOf(std::intptr_t handle) { return static_cast<int>(handle); }
+
+EntryKind kindOf(mode_t mode) {
+    return S_ISREG(mode)   ? EntryKind::RegularFile
+           : S_ISLNK(mode) ? EntryKind::SymbolicLink
+           : S_ISDIR(mode) ? EntryKind::Directory
+                           : EntryKind::Other;
+}
+
+FileId idOf(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+// The test hook sees the whole path; it is joined only when a hook is set.
+Error fault(Operation operation, const DirectoryHandle& directory, const std::string& name) {
+    if (!faultHookSet()) return {};
+    return injectedFault(operation, directory.pathOf(name));
+}
+
+}  // namespace
+
+DirectoryHandle::~DirectoryHandle() { close(); }
+
+DirectoryHandle::DirectoryHandle(DirectoryHandle&& other) noexcept
+    : handle_(std::exchange(other.handle_, -1)), prefix_(std::move(other.prefix_)), identity_(other.identity_),
+      ignoresCase_(other.ignoresCase_) {}
+
+DirectoryHandle& DirectoryHandle::operator=(DirectoryHandle&& other) noexcept {
+    if (this != &other) {
+        close();
+        handle_ = std::exchange(other.handle_, -1);
+        prefix_ = std::move(other.prefix_);
+        identity_ = other.identity_;
+        ignoresCase_ = other.ignoresCase_;
+    }
+    return *this;
+}
+
+Error DirectoryHandle::open(const std::string& directory) {
+    close();
+    prefix_ = directory.empty() ? std::string("./") : directory;
+    if (prefix_.back() != '/') prefix_ += '/';
+    if (Error e = injectedFault(Operation::Open, prefix_)) return e;
+#ifdef O_PATH
+    // Only a place to start from: a directory that may be searched but not listed will do.
+    constexpr int kFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+    int fd;
+    do fd = ::open(prefix_.c_str(), kFlags);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? makeError(ErrPathNotFound, prefix_)
+                                                           : errorFromErrno(errno, prefix_);
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return errorFromErrno(code, prefix_);
+    }
+    handle_ = fd;
+    identity_ = idOf(st);
+    return {};
+}
+
+void DirectoryHandle::close() {
+    if (handle_ != -1) ::close(fdOf(handle_));
+    handle_ = -1;
+    ignoresCase_ = -1;
+}
+
+bool DirectoryHandle::ignoresCase() const {
+    if (ignoresCase_ < 0) ignoresCase_ = platform::ignoresCase(prefix_) ? 1 : 0;
+    return ignoresCase_ == 1;
+}
+
+Error DirectoryHandle::entry(const std::string& name, EntryKind& kind, FileId& id) const {
+    if (Error e = fault(Operation::Identity, *this, name)) return e;
+    struct stat st;
+    if (::fstatat(fdOf(handle_), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return posix::pathError(errno, pathOf(name));
+    kind = kindOf(st.st_mode);
+    id = idOf(st);
+    return {};
+}
+
+Error DirectoryHandle::fileIdentity(const std::string& name, FileId& id) const {
+    if (Error e = fault(Operation::Identity, *this, name)) return e;
+    struct stat st;
+    if (::fstatat(fdOf(handle_), name.c_str(), &st, 0) != 0) return posix::pathError(errno, pathOf(name));
+    id = idOf(st);
+    return {};
+}
+
+Error DirectoryHandle::renameNoReplace(const std::string& name, const DirectoryHandle& to, const std::string& newName,
+                                       std::string* stranded) const {
+    if (Error e = fault(Operation::Rename, *this, name)) return e;
+    if (!isOpen() || !to.isOpen()) return makeError(ErrPathNotFound, to.pathOf(newName));
+    const bool sameDirectory = identity_ == to.identity_;
+#ifdef SYS_renameat2
+    if (!(sameDirectory && name == newName)) {
+        if (::syscall(SYS_renameat2, fdOf(handle_), name.c_str(), fdOf(to.handle_), newName.c_str(),
+                      RENAME_NOREPLACE) == 0)
+            return {};
+        // Taken by another file: only two spellings of one name in one directory can be the
+        // source itself, so only they go on to the checks of the path route.
+        if ((errno == EEXIST || errno == ENOTEMPTY) && !(sameDirectory && foldCase(name) == foldCase(newName)))
+            return makeError(ErrFileExists, to.pathOf(newName));
+    }
+#endif
+    // Everything else (no such flag here, another file system, a letter-case rename, an error
+    // to tell apart) as the path route does it.
+    return posix::renameNoReplaceUnhooked(pathOf(name), to.pathOf(newName), stranded);
+}
+
+Error DirectoryHandle::replaceFile(const std::string& name, const DirectoryHandle& to,
+                                   const std::string& newName) const {
+    if (Error e = fault(Operation::Rename, *this, name)) return e;
+    if (!isOpen() || !to.isOpen()) return makeError(ErrPathNotFound, to.pathOf(newName));
+    struct stat st;
+    if (::fstatat(fdOf(to.handle_), newName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return renameNoReplace(name, to, newName);
+        return posix::pathError(errno, to.pathOf(newName));
+    }
+    // As removeFile: a directory or a read-only file is not deleted, so not replaced either.
+    if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0))
+        return makeError(ErrPathFileAccess, to.pathOf(newName));
+    if (::renameat(fdOf(handle_), name.c_str(), fdOf(to.handle_), newName.c_str()) == 0) return {};
+    // Another file system, or an error to tell apart: as the path route does it.
+    const std::string from = pathOf(name), target = to.pathOf(newName);
+    if (errno == EXDEV) return posix::moveAcrossFileSystems(from, target, true);
+    if (errno == ENOENT && ::fstatat(fdOf(handle_), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return posix::pathError(errno, from);
+    return errorFromErrno(errno, from);
+}
+
+Error DirectoryHandle::removeFile(const std::string& name) const {
+    if (Error e = fault(Operation::Remove, *this, name)) return e;
+    struct stat st;
+    if (::fstatat(fdOf(handle_), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return posix::pathError(errno, pathOf(name));
+    if (S_ISDIR(st.st_mode)) return makeError(ErrPathFileAccess, pathOf(name));
+    // A read-only file is not deleted, as on Windows.
+    if (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) return makeError(ErrPathFileAccess, pathOf(name));
+    if (::unlinkat(fdOf(handle_), name.c_str(), 0) != 0) return posix::pathError(errno, pathOf(name));
+    return {};
+}
+
+}  // namespace platform

@@ -1,0 +1,125 @@
+#include "platform/DirectoryHandle.h"
+
+#include "platform/FaultHook.h"
+#include "platform/win32/Wide.h"
+
+#include <windows.h>
+
+#include <utility>
+
+namespace platform {
+
+// Win32 names files by path only, so the calls on a name join it to the stored prefix. The
+// handle held open keeps the directory's identity and keeps it from being removed meanwhile.
+
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+HANDLE handleOf(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+}  // namespace
+
+DirectoryHandle::~DirectoryHandle() { close(); }
+
+DirectoryHandle::DirectoryHandle(DirectoryHandle&& other) noexcept
+    : handle_(std::exchange(other.handle_, -1)), prefix_(std::move(other.prefix_)), identity_(other.identity_),
+      ignoresCase_(other.ignoresCase_) {}
+
+DirectoryHandle& DirectoryHandle::operator=(DirectoryHandle&& other) noexcept {
+    if (this != &other) {
+        close();
+        handle_ = std::exchange(other.handle_, -1);
+        prefix_ = std::move(other.prefix_);
+        identity_ = other.identity_;
+        ignoresCase_ = other.ignoresCase_;
+    }
+    return *this;
+}
+
+Error DirectoryHandle::open(const std::string& directory) {
+    close();
+    prefix_ = directory.empty() ? std::string(".\\") : directory;
+    if (!isSeparator(prefix_.back()) && prefix_.back() != ':') prefix_ += '\\';
+    if (Error e = injectedFault(Operation::Open, prefix_)) return e;
+    // The directory's own name, without the separator that would make CreateFile refuse a file
+    // there as an invalid name rather than as no directory.
+    std::string own = prefix_;
+    if (own.size() > 1 && own[own.size() - 2] != ':') own.pop_back();
+    std::wstring wide;
+    if (Error e = win32::widePath(own, wide)) return e;
+    // Backup semantics: the only way CreateFile opens a directory.
+    const HANDLE h = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        return code == ERROR_FILE_NOT_FOUND ? makeError(ErrPathNotFound, prefix_) : errorFromWin32(code, prefix_);
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(h, &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        CloseHandle(h);
+        return makeError(ErrPathNotFound, prefix_);
+    }
+    handle_ = reinterpret_cast<std::intptr_t>(h);
+    identity_.device = info.dwVolumeSerialNumber;
+    identity_.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return {};
+}
+
+void DirectoryHandle::close() {
+    if (handle_ != -1) CloseHandle(handleOf(handle_));
+    handle_ = -1;
+    ignoresCase_ = -1;
+}
+
+bool DirectoryHandle::ignoresCase() const {
+    if (ignoresCase_ < 0) ignoresCase_ = platform::ignoresCase(prefix_) ? 1 : 0;
+    return ignoresCase_ == 1;
+}
+
+Error DirectoryHandle::entry(const std::string& name, EntryKind& kind, FileId& id) const {
+    const std::string path = pathOf(name);
+    if (Error e = injectedFault(Operation::Identity, path)) return e;
+    std::wstring wide;
+    if (Error e = win32::widePath(path, wide)) return e;
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return win32::lastError(path);
+    kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? EntryKind::SymbolicLink
+           : (attributes & FILE_ATTRIBUTE_DIRECTORY)   ? EntryKind::Directory
+           : (attributes & FILE_ATTRIBUTE_DEVICE)      ? EntryKind::Other
+                                                       : EntryKind::RegularFile;
+    id = {};
+    // A device (CON, NUL) is not opened; a link is taken as itself.
+    if (kind == EntryKind::Other) return {};
+    const HANDLE h = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return win32::lastError(path);
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool known = GetFileInformationByHandle(h, &info) != FALSE;
+    const DWORD code = GetLastError();
+    CloseHandle(h);
+    if (!known) return errorFromWin32(code, path);
+    id.device = info.dwVolumeSerialNumber;
+    id.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return {};
+}
+
+Error DirectoryHandle::fileIdentity(const std::string& name, FileId& id) const {
+    return platform::fileIdentity(pathOf(name), id);
+}
+
+Error DirectoryHandle::renameNoReplace(const std::string& name, const DirectoryHandle& to, const std::string& newName,
+                                       std::string* stranded) const {
+    return platform::renameNoReplace(pathOf(name), to.pathOf(newName), stranded);
+}
+
+Error DirectoryHandle::replaceFile(const std::string& name, const DirectoryHandle& to,
+                                   const std::string& newName) const {
+    return platform::replaceFile(pathOf(name), to.pathOf(newName));
+}
+
+Error DirectoryHandle::removeFile(const std::string& name) const { return platform::removeFile(pathOf(name)); }
+
+}  // namespace platform

@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-#include <utility>
 
 #ifndef RENAME_NOREPLACE
 #define RENAME_NOREPLACE (1 << 0)
@@ -38,23 +37,6 @@ Error fault(Operation operation, const DirectoryHandle& directory, const std::st
 }
 
 }  // namespace
-
-DirectoryHandle::~DirectoryHandle() { close(); }
-
-DirectoryHandle::DirectoryHandle(DirectoryHandle&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)), prefix_(std::move(other.prefix_)), identity_(other.identity_),
-      ignoresCase_(other.ignoresCase_) {}
-
-DirectoryHandle& DirectoryHandle::operator=(DirectoryHandle&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = std::exchange(other.handle_, -1);
-        prefix_ = std::move(other.prefix_);
-        identity_ = other.identity_;
-        ignoresCase_ = other.ignoresCase_;
-    }
-    return *this;
-}
 
 Error DirectoryHandle::open(const std::string& directory) {
     close();
@@ -87,11 +69,6 @@ void DirectoryHandle::close() {
     if (handle_ != -1) ::close(fdOf(handle_));
     handle_ = -1;
     ignoresCase_ = -1;
-}
-
-bool DirectoryHandle::ignoresCase() const {
-    if (ignoresCase_ < 0) ignoresCase_ = platform::ignoresCase(prefix_) ? 1 : 0;
-    return ignoresCase_ == 1;
 }
 
 Error DirectoryHandle::entry(const std::string& name, EntryKind& kind, FileId& id) const {

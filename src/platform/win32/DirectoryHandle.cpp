@@ -5,7 +5,6 @@
 
 #include <windows.h>
 
-#include <utility>
 
 namespace platform {
 
@@ -21,23 +20,6 @@ HANDLE handleOf(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 }  // namespace
-
-DirectoryHandle::~DirectoryHandle() { close(); }
-
-DirectoryHandle::DirectoryHandle(DirectoryHandle&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)), prefix_(std::move(other.prefix_)), identity_(other.identity_),
-      ignoresCase_(other.ignoresCase_) {}
-
-DirectoryHandle& DirectoryHandle::operator=(DirectoryHandle&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = std::exchange(other.handle_, -1);
-        prefix_ = std::move(other.prefix_);
-        identity_ = other.identity_;
-        ignoresCase_ = other.ignoresCase_;
-    }
-    return *this;
-}
 
 Error DirectoryHandle::open(const std::string& directory) {
     close();
@@ -72,11 +54,6 @@ void DirectoryHandle::close() {
     if (handle_ != -1) CloseHandle(handleOf(handle_));
     handle_ = -1;
     ignoresCase_ = -1;
-}
-
-bool DirectoryHandle::ignoresCase() const {
-    if (ignoresCase_ < 0) ignoresCase_ = platform::ignoresCase(prefix_) ? 1 : 0;
-    return ignoresCase_ == 1;
 }
 
 Error DirectoryHandle::entry(const std::string& name, EntryKind& kind, FileId& id) const {

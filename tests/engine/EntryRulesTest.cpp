@@ -5,7 +5,10 @@
 
 #include <filesystem>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #endif
 
@@ -13,6 +16,18 @@ namespace enginetest {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A symbolic link; false where the system makes none (MinGW's std::filesystem has no links).
+bool makeLink(const fs::path& target, const fs::path& link) {
+#ifdef _WIN32
+    constexpr DWORD kUnprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+    return CreateSymbolicLinkW(link.wstring().c_str(), target.wstring().c_str(), kUnprivileged) != 0;
+#else
+    std::error_code ec;
+    fs::create_symlink(target, link, ec);
+    return !ec;
+#endif
+}
 
 // Change ID3 and attributes on, so that anything touched would show.
 void changeEverything(engine::RenameOptions& o) {
@@ -103,12 +118,16 @@ TEST_F(EngineTest, FifoInPlaceOfAListedNameIsLeftAlone) {
         << ui.messages[0];
 }
 
-// The link is renamed; the file it leads to (not in the list) keeps its tag, content and mode.
+#endif
+
+// The link is renamed; the file it leads to (not in the list) keeps its tag, content and
+// attributes.
 TEST_F(EngineTest, LinkIsRenamedAsALinkAndNothingIsWrittenThroughIt) {
-    tmp.mkdir("elsewhere");
     tmp.write("elsewhere/real.mp3", "not a file of the run");
-    ::chmod(tmp.file("elsewhere/real.mp3").c_str(), 0640);
-    fs::create_symlink(tmp.path() / "elsewhere/real.mp3", tmp.path() / "link.mp3");
+    const std::uint16_t before = attributes("elsewhere/real.mp3");
+    if (!makeLink(tmp.path() / "elsewhere" / "real.mp3", tmp.path() / "link.mp3") ||
+        tmp.read("link.mp3") != "not a file of the run" || !fs::is_symlink(tmp.path() / "link.mp3"))
+        GTEST_SKIP() << "no symbolic link that leads to its file can be made here";
     list_("link.mp3");
     useText(0, "renamed");
     changeEverything(options);
@@ -116,9 +135,7 @@ TEST_F(EngineTest, LinkIsRenamedAsALinkAndNothingIsWrittenThroughIt) {
     EXPECT_TRUE(fs::is_symlink(tmp.path() / "renamed.mp3"));
     EXPECT_FALSE(fs::exists(fs::symlink_status(tmp.path() / "link.mp3")));
     EXPECT_EQ(tmp.read("elsewhere/real.mp3"), "not a file of the run");
-    struct stat st {};
-    ASSERT_EQ(::stat(tmp.file("elsewhere/real.mp3").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(attributes("elsewhere/real.mp3"), before);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].find("link.mp3: its tag was not written: it is a symbolic link"), std::string::npos)
         << ui.messages[0];
@@ -129,11 +146,8 @@ TEST_F(EngineTest, LinkIsRenamedAsALinkAndNothingIsWrittenThroughIt) {
     engine.UndoLast();
     EXPECT_TRUE(fs::is_symlink(tmp.path() / "link.mp3"));
     EXPECT_EQ(tmp.read("elsewhere/real.mp3"), "not a file of the run");
-    ASSERT_EQ(::stat(tmp.file("elsewhere/real.mp3").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(attributes("elsewhere/real.mp3"), before);
 }
-
-#endif
 
 }  // namespace
 }  // namespace enginetest

@@ -226,6 +226,17 @@ Error moveAcrossVolumes(const std::wstring& from, const std::wstring& to, const 
     return {};
 }
 
+// A symbolic link or junction. Other reparse points (cloud placeholders, deduplicated files)
+// are files of their own and are treated as such.
+bool isLink(const std::wstring& path, DWORD attributes) {
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
+    WIN32_FIND_DATAW data;
+    const HANDLE h = FindFirstFileW(path.c_str(), &data);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    FindClose(h);
+    return data.dwReserved0 == IO_REPARSE_TAG_SYMLINK || data.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT;
+}
+
 HANDLE handleOf(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
 Error seek(HANDLE h, std::uint64_t offset, DWORD from, const std::string& path) {
@@ -350,10 +361,10 @@ Error entryKind(const std::string& path, EntryKind& kind) {
     if (Error e = widePath(path, wide)) return e;
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return lastError(path);
-    kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? EntryKind::SymbolicLink
-           : (attributes & FILE_ATTRIBUTE_DIRECTORY)   ? EntryKind::Directory
-           : (attributes & FILE_ATTRIBUTE_DEVICE)      ? EntryKind::Other
-                                                       : EntryKind::RegularFile;
+    kind = isLink(wide, attributes)                ? EntryKind::SymbolicLink
+           : (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Directory
+           : (attributes & FILE_ATTRIBUTE_DEVICE)    ? EntryKind::Other
+                                                     : EntryKind::RegularFile;
     return {};
 }
 
@@ -403,15 +414,12 @@ Error File::openIn(std::intptr_t, const std::string&, std::string path, Mode mod
     case Mode::ReadWrite: break;
     case Mode::CreateOrEmpty: disposition = CREATE_ALWAYS; break;
     }
-    // Writing opens a link itself, never what it leads to.
-    const DWORD flags = FILE_ATTRIBUTE_NORMAL | (mode == Mode::ReadWrite ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-    const HANDLE h = CreateFileW(wide.c_str(), access, kShareAll, nullptr, disposition, flags, nullptr);
+    // Nothing is ever written through a link.
+    if (mode == Mode::ReadWrite && isLink(wide, GetFileAttributesW(wide.c_str()))) return makeError(ErrPathFileAccess, path);
+    const HANDLE h = CreateFileW(wide.c_str(), access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return lastError(path);
     // A device name (CON, NUL, COM1...) opens the device, not a file.
-    BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileType(h) != FILE_TYPE_DISK ||
-        (mode == Mode::ReadWrite &&
-         (!GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)))) {
+    if (GetFileType(h) != FILE_TYPE_DISK) {
         CloseHandle(h);
         return makeError(ErrPathFileAccess, path);
     }

@@ -1,5 +1,6 @@
 #include "Fixture.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -53,7 +54,50 @@ std::string tagFor(int index) {
     return tag;
 }
 
+std::string synchsafe(std::size_t n) {
+    return {static_cast<char>((n >> 21) & 0x7F), static_cast<char>((n >> 14) & 0x7F),
+            static_cast<char>((n >> 7) & 0x7F), static_cast<char>(n & 0x7F)};
+}
+
+// A 2.4 frame; text frames are Latin-1.
+std::string frame(const char* id, const std::string& data) { return id + synchsafe(data.size()) + '\0' + '\0' + data; }
+std::string textFrame(const char* id, const std::string& text) { return frame(id, '\0' + text); }
+
+std::string v2Artist(int index) { return std::string(kArtists[index % 16]) + " with the Night Orchestra"; }
+
+std::string id3v2For(int index) {
+    const std::string texts = textFrame("TIT2", std::string(kTitles[index % 12]) + " (extended) " +
+                                                    std::to_string(index)) +
+                              textFrame("TPE1", v2Artist(index)) +
+                              textFrame("TALB", "Album " + std::to_string(index / 10)) +
+                              textFrame("TRCK", std::to_string(index % 20 + 1) + "/20");
+    std::string picture = std::string("\0image/jpeg\0\x03\0", 14) + "\xFF\xD8\xFF\xE0";
+    picture.resize(kPictureSize, '\0');
+    const std::string apic = frame("APIC", picture);
+    const std::string body = (index % 2 ? apic + texts : texts + apic) + std::string(1024, '\0');  // padding
+    return "ID3\x04" + std::string(2, '\0') + synchsafe(body.size()) + body;
+}
+
+// Blocks of zeros are skipped rather than written, so that they become holes.
+bool writeSparse(const fs::path& path, const std::string& content) {
+    constexpr std::size_t kBlock = 4096;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (std::size_t at = 0; at < content.size(); at += kBlock) {
+        const std::size_t n = std::min(kBlock, content.size() - at);
+        const bool zeros = n == kBlock && at + n < content.size() &&
+                           content.find_first_not_of('\0', at) >= at + n;
+        if (zeros) out.seekp(static_cast<std::streamoff>(at + n));
+        else out.write(content.data() + at, static_cast<std::streamsize>(n));
+    }
+    return static_cast<bool>(out.flush());
+}
+
 }  // namespace
+
+std::string FixtureArtist(int index, Tags tags) {
+    if (tags == Tags::ID3v2Picture) return v2Artist(index);
+    return index % 2 == 0 ? kArtists[(index / 2) % 16] : "";
+}
 
 std::string FixtureName(int index) {
     char number[16];
@@ -61,10 +105,10 @@ std::string FixtureName(int index) {
     return std::string(number) + kArtists[(index / 2) % 16] + " - " + kTitles[index % 12] + ".mp3";
 }
 
-std::string FixtureContent(int index, bool& tagged) {
+std::string FixtureContent(int index, bool& tagged, Tags tags) {
     const int frames = 2 + index % 3;
-    std::string bytes;
-    bytes.reserve(kFrameSize * 4 + 128);
+    std::string bytes = tags == Tags::ID3v2Picture ? id3v2For(index) : std::string();
+    bytes.reserve(bytes.size() + kFrameSize * 4 + 128);
     std::uint32_t state = 0x9E3779B9u ^ static_cast<std::uint32_t>(index + 1) * 2654435761u;
     if (state == 0) state = 1;
     for (int f = 0; f < frames; ++f) {
@@ -80,7 +124,8 @@ std::string FixtureContent(int index, bool& tagged) {
     return bytes;
 }
 
-bool MakeFixture(const fs::path& dir, int count, std::vector<FixtureFile>& files, std::string& error) {
+bool MakeFixture(const fs::path& dir, int count, std::vector<FixtureFile>& files, std::string& error,
+                 Tags tags) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) {
@@ -92,11 +137,9 @@ bool MakeFixture(const fs::path& dir, int count, std::vector<FixtureFile>& files
     for (int i = 0; i < count; ++i) {
         FixtureFile f;
         f.name = FixtureName(i);
-        const std::string content = FixtureContent(i, f.tagged);
+        const std::string content = FixtureContent(i, f.tagged, tags);
         f.size = content.size();
-        std::ofstream out(dir / f.name, std::ios::binary | std::ios::trunc);
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        if (!out.flush()) {
+        if (!writeSparse(dir / f.name, content)) {
             error = "cannot write " + (dir / f.name).string();
             return false;
         }

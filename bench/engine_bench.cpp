@@ -123,6 +123,7 @@ struct JobSpec {
     bool sameDirectory;   // destination = source directory
     bool takenTargets;    // every new name is taken in the destination before the run
     Exists exists;
+    bool id3v2 = false;   // the ID3v2 collection, names read with "ID3v2 first, then ID3v1"
 };
 
 const JobSpec kJobs[] = {
@@ -133,6 +134,7 @@ const JobSpec kJobs[] = {
     {"taken, delete existing", nullptr, Naming::Counter, false, false, true, Exists::Kill},
     {"taken, rename existing", nullptr, Naming::Counter, false, false, true, Exists::Aside},
     {"new name = old name", nullptr, Naming::OldName, false, true, false, Exists::Leave},
+    {"names from ID3v2", nullptr, Naming::TextNumberArtist, false, false, false, Exists::Leave, true},
 };
 constexpr int kJobCount = static_cast<int>(sizeof kJobs / sizeof kJobs[0]);
 const std::string kAside = ".old";
@@ -171,6 +173,8 @@ engine::RenameOptions optionsFor(const JobSpec& job, const fs::path& destination
         o.optID3Artist[2] = true;
         o.txtID3Separator = "";
     }
+    o.optID3ReadV1 = !job.id3v2;
+    o.optID3ReadV2 = job.id3v2;
     o.optExtOld = true;
     o.optExistingLeave = job.exists == Exists::Leave;
     o.optExistingKill = job.exists == Exists::Kill;
@@ -202,7 +206,7 @@ std::string newNameFor(const JobSpec& job, const Workspace& w, std::size_t i) {
     case Naming::TextNumberArtist: break;
     }
     if (job.changeTags) return counter + "Various Artists.mp3";
-    return counter + (w.files[i].tagged ? w.artists[i] : std::string()) + ".mp3";
+    return counter + w.artists[i] + ".mp3";
 }
 
 struct Round {
@@ -212,33 +216,30 @@ struct Round {
     Memory undoMemory;
     long maxRss = 0;
     std::size_t listHeap = 0;  // bytes the conversion list took
+    std::uint64_t readBytes = 0;  // read by the run's system calls
 };
 
-// The artist each file's tag holds, as the name takes it.
-std::vector<std::string> fixtureArtists(const std::vector<bench::FixtureFile>& files) {
-    std::vector<std::string> artists;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        bool tagged = false;
-        const std::string content = bench::FixtureContent(static_cast<int>(i), tagged);
-        std::string artist;
-        if (tagged) {
-            artist = content.substr(content.size() - 95, 30);
-            artist = artist.substr(0, artist.find('\0'));
-            artist = artist.substr(0, artist.find_last_not_of(' ') + 1);
-        }
-        artists.push_back(artist);
-    }
-    return artists;
+bench::Tags tagsOf(const JobSpec& job) { return job.id3v2 ? bench::Tags::ID3v2Picture : bench::Tags::ID3v1; }
+
+// What this process has read through system calls so far.
+std::uint64_t bytesRead() {
+    std::ifstream in("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (in >> key >> value)
+        if (key == "rchar:") return value;
+    return 0;
 }
 
 bool freshCopy(Workspace& w, const JobSpec& job, int count) {
     removeTree(w.root);
     std::string error;
-    if (!bench::MakeFixture(w.src(), count, w.files, error)) {
+    if (!bench::MakeFixture(w.src(), count, w.files, error, tagsOf(job))) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return false;
     }
-    if (w.artists.size() != w.files.size()) w.artists = fixtureArtists(w.files);
+    w.artists.clear();
+    for (int i = 0; i < count; ++i) w.artists.push_back(bench::FixtureArtist(i, tagsOf(job)));
     fs::create_directories(w.dst());
     if (job.takenTargets) {
         for (std::size_t i = 0; i < w.files.size(); ++i) {
@@ -265,9 +266,11 @@ Round engineRound(Workspace& w, const JobSpec& job) {
     r.listHeap = heapInUse() - heapBefore;
 
     r.runMemory = watchMemory([&] {
+        const std::uint64_t readBefore = bytesRead();
         const auto start = std::chrono::steady_clock::now();
         eng.Go(options, list);
         r.run = secondsSince(start);
+        r.readBytes = bytesRead() - readBefore;
     });
     syncAll(w.root);
     if (job.undo) {
@@ -310,6 +313,37 @@ bool renameNoReplace(const std::string& from, const std::string& to) {
 
 bool whole(ssize_t done, std::size_t size) { return done == static_cast<ssize_t>(size); }
 
+std::uint32_t synchsafe(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 21) | (std::uint32_t{p[1]} << 14) | (std::uint32_t{p[2]} << 7) | p[3];
+}
+
+// The artist of a 2.4 tag, read as the least a reader must: the start of the tag, and past a
+// frame it does not use only the next frame header and what follows it. It stops at the artist.
+bool readV2Artist(int fd, std::string& artist) {
+    std::uint8_t buffer[4096];
+    off_t at = 0;  // file offset of buffer[0]
+    ssize_t got = ::pread(fd, buffer, sizeof buffer, 0);
+    if (got < 10 || std::memcmp(buffer, "ID3", 3) != 0) return false;
+    const off_t end = 10 + static_cast<off_t>(synchsafe(buffer + 6));
+    for (off_t pos = 10; pos + 10 <= end;) {
+        if (pos + 10 > at + got) {
+            at = pos;
+            got = ::pread(fd, buffer, 1024, pos);
+            if (got < 10) return false;
+        }
+        const std::uint8_t* h = buffer + (pos - at);
+        if (h[0] == 0) return false;
+        const off_t size = synchsafe(h + 4);
+        if (std::memcmp(h, "TPE1", 4) == 0) {
+            if (pos + 10 + size > at + got) return false;
+            artist.assign(reinterpret_cast<const char*>(h) + 11, static_cast<std::size_t>(size - 1));
+            return true;
+        }
+        pos += 10 + size;
+    }
+    return false;
+}
+
 // The run: where the job needs the tag, open, read the last 128 bytes, write the new tag in
 // place or append it, close; where the name changes, one no-replace rename, and when the
 // target is taken, the failed rename and what the chosen handling needs; where it does not,
@@ -327,7 +361,12 @@ bool floorRun(const JobSpec& job, const std::vector<std::string>& from, const st
     for (std::size_t i = 0; i < from.size(); ++i) {
         std::uint8_t* old = record + kOldTagAt;
         record[kChangedAt] = job.changeTags ? 1 : 0;
-        if (readTag) {
+        if (job.id3v2) {
+            const int fd = ::open(from[i].c_str(), O_RDONLY | O_CLOEXEC);
+            std::string artist;
+            ok = ok && fd >= 0 && readV2Artist(fd, artist);
+            if (fd >= 0) ::close(fd);
+        } else if (readTag) {
             const int fd = ::open(from[i].c_str(), (job.changeTags ? O_RDWR : O_RDONLY) | O_CLOEXEC);
             struct stat st;
             ok = ok && fd >= 0 && ::fstat(fd, &st) == 0;
@@ -412,9 +451,11 @@ Round floorRound(Workspace& w, const JobSpec& job) {
     }
     bool ok = true;
     r.runMemory = watchMemory([&] {
+        const std::uint64_t readBefore = bytesRead();
         const auto start = std::chrono::steady_clock::now();
         ok = floorRun(job, from, to, w.log);
         r.run = secondsSince(start);
+        r.readBytes = bytesRead() - readBefore;
     });
     if (!ok) std::fprintf(stderr, "floor of %s failed: %s\n", job.run, std::strerror(errno));
     syncAll(w.root);
@@ -467,7 +508,7 @@ bool jobDidItsWork(const Workspace& w, const JobSpec& job, const char* who) {
     const std::size_t n = w.files.size();
     std::size_t wantSrc = 0, wantDst = n;
     if (job.sameDirectory) wantSrc = n, wantDst = 0;
-    else if (job.exists == Exists::Leave) wantSrc = n;
+    else if (job.takenTargets && job.exists == Exists::Leave) wantSrc = n;
     else if (job.exists == Exists::Aside) wantDst = 2 * n;
     const std::size_t src = entriesIn(w.src()), dst = entriesIn(w.dst());
     if (src == wantSrc && dst == wantDst) return true;
@@ -490,6 +531,7 @@ struct Figures {
     long peakGrowthKB = 0;      // largest growth of RSS over the job, all rounds
     long maxRss = 0;
     double listBytesPerFile = 0;
+    double jobRead = 0, floorRead = 0;  // bytes read per file by a run
     std::vector<double> jobUs, floorUs;
 };
 
@@ -552,7 +594,9 @@ int main(int argc, char** argv) {
     std::printf("floor = [open, fstat, pread of the last 128 bytes, [tag pwrite], close] where the tag is used,\n"
                 "        renameat2(NOREPLACE) where the name changes (taken: + unlink or renameat2 aside and\n"
                 "        renameat2 again), stat where it does not, pwrite of a 1288-byte record;\n"
-                "        undo: pread record, [open, fstat, pwrite tag or pread + ftruncate, close], renameat2\n");
+                "        undo: pread record, [open, fstat, pwrite tag or pread + ftruncate, close], renameat2\n"
+                "        names from ID3v2: open, pread of the tag's start and of the frames after the\n"
+                "        picture up to the artist, close; renameat2; the record\n");
 
     std::map<int, std::map<int, Figures>> all;  // size -> row -> figures
     bool failed = false;
@@ -584,6 +628,10 @@ int main(int argc, char** argv) {
                     x.peakGrowthKB = std::max(x.peakGrowthKB, m.peak < 0 ? -1 : m.peak - m.before);
                     x.maxRss = std::max(x.maxRss, e.maxRss);
                     x.listBytesPerFile = static_cast<double>(e.listHeap) / n;
+                    if (!u) {
+                        x.jobRead = static_cast<double>(e.readBytes) / n;
+                        x.floorRead = static_cast<double>(f.readBytes) / n;
+                    }
                 }
             }
         }
@@ -616,7 +664,9 @@ int main(int argc, char** argv) {
             x.floor = median(x.floorUs);
             std::printf("  %-26s %9.2f %9.2f %7.2f   ru_maxrss %ld kB, RSS growth over the job %ld kB",
                         rows[r].name, x.job, x.floor, x.job / x.floor, x.maxRss, x.peakGrowthKB);
-            if (!rows[r].undo) std::printf(" (list %.0f B/file)", x.listBytesPerFile);
+            if (!rows[r].undo)
+                std::printf(" (list %.0f B/file; read %.0f B/file, floor %.0f)", x.listBytesPerFile, x.jobRead,
+                            x.floorRead);
             std::printf("\n");
         }
         std::fflush(stdout);

@@ -1,5 +1,7 @@
 #include "engine/UndoJournal.h"
 
+#include "platform/CodePage.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -11,8 +13,10 @@ using platform::Error;
 
 constexpr char kMagic[8] = {'B', 'M', 'X', 'J', 'R', 'N', 'L', '1'};
 constexpr std::size_t kHeaderSize = 512;
-constexpr std::size_t kEntrySize = 1096;
+constexpr std::size_t kEntrySize = 2120;
 constexpr std::size_t kNameWidth = 255;
+// UTF-8 of up to 246 characters and an extension, each up to four bytes.
+constexpr std::size_t kExactNameWidth = 1024;
 
 // Header: magic, state, entry size, destination.
 constexpr std::size_t kStateAt = 8, kEntrySizeAt = 12, kDestinationAt = 16;
@@ -22,7 +26,7 @@ constexpr std::uint32_t kRunning = 1, kUndone = 2;
 constexpr std::size_t kKindAt = 0, kFlagsAt = 1, kOldAttributesAt = 2, kKeyAt = 8, kDeviceAt = 16, kInodeAt = 24,
                       kSizeAt = 32, kModifiedAt = 40, kProducedDeviceAt = 48, kProducedInodeAt = 56, kOldTagAt = 64,
                       kWrittenTagAt = 192, kOldNameAt = 320, kSourceDirAt = 575, kNewFileNameAt = 830,
-                      kCreatedAt = 1085;
+                      kCreatedAt = 1085, kExactNewFileNameAt = 1096;
 constexpr std::uint8_t kBegun = 1, kPutBack = 2;
 
 template <std::size_t N>
@@ -36,14 +40,15 @@ std::uint64_t getInt(const std::array<std::uint8_t, N>& b, std::size_t at, std::
     return v;
 }
 template <std::size_t N>
-void putText(std::array<std::uint8_t, N>& b, std::size_t at, const std::string& text) {
-    const std::size_t n = std::min(kNameWidth, text.size());
+void putText(std::array<std::uint8_t, N>& b, std::size_t at, const std::string& text,
+             std::size_t width = kNameWidth) {
+    const std::size_t n = std::min(width, text.size());
     std::memcpy(b.data() + at, text.data(), n);
-    std::memset(b.data() + at + n, ' ', kNameWidth - n);
+    std::memset(b.data() + at + n, ' ', width - n);
 }
 template <std::size_t N>
-std::string getText(const std::array<std::uint8_t, N>& b, std::size_t at) {
-    std::string s(reinterpret_cast<const char*>(b.data() + at), kNameWidth);
+std::string getText(const std::array<std::uint8_t, N>& b, std::size_t at, std::size_t width = kNameWidth) {
+    std::string s(reinterpret_cast<const char*>(b.data() + at), width);
     s.erase(s.find_last_not_of(' ') + 1);
     return s;
 }
@@ -63,6 +68,15 @@ std::uint64_t JournalEntry::keyOf(const std::string& oldName, const std::string&
     add(oldName);
     add(sourceDir);
     return h;
+}
+
+std::string JournalEntry::newNameFor(const std::string& logForm) const {
+    std::string trimmed = logForm;
+    trimmed.erase(trimmed.find_last_not_of(' ') + 1);
+    // Only the name this entry planned has an exact form; a record may say otherwise (a name
+    // the file was left under).
+    if (!exactNewFileName.empty() && trimmed == newFileName) return exactNewFileName;
+    return platform::fileNameFromLog(trimmed);
 }
 
 Error UndoJournal::open(const std::string& path) {
@@ -128,6 +142,7 @@ Error UndoJournal::write(std::uint32_t number, const JournalEntry& entry) {
     putText(b, kOldNameAt, entry.oldName);
     putText(b, kSourceDirAt, entry.sourceDir);
     putText(b, kNewFileNameAt, entry.newFileName);
+    putText(b, kExactNewFileNameAt, entry.exactNewFileName, kExactNameWidth);
     return file_.writeAt(offsetOf(number), b.data(), b.size());
 }
 
@@ -161,6 +176,7 @@ bool UndoJournal::read(std::uint32_t number, JournalEntry& entry) {
     entry.oldName = getText(b, kOldNameAt);
     entry.sourceDir = getText(b, kSourceDirAt);
     entry.newFileName = getText(b, kNewFileNameAt);
+    entry.exactNewFileName = getText(b, kExactNewFileNameAt, kExactNameWidth);
     // A torn or foreign entry does not pass for one.
     return getInt(b, kKeyAt, 8) == JournalEntry::keyOf(entry.oldName, entry.sourceDir);
 }

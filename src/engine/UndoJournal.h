@@ -34,6 +34,11 @@ struct JournalEntry {
     std::string oldName;
     std::string sourceDir;
     std::string newFileName;  // in the run's destination
+    // The new name itself where the code page cannot hold it (names from ID3v2 tags often
+    // hold such characters): undo.dat has its ANSI form, with "?" for what the page lacks.
+    std::string exactNewFileName;
+    // The new name as the file system has it, for the log form the record or entry holds.
+    std::string newNameFor(const std::string& logForm) const;
 
     // The key that ties an entry to its record: the record's oldName and sourceDir.
     static std::uint64_t keyOf(const std::string& oldName, const std::string& sourceDir);

@@ -222,7 +222,7 @@ void RemoveMoveLeftovers(platform::RecordFile& log, UndoJournal& journal) {
     for (std::uint32_t n = records + 1; n <= journal.entryCount(); ++n) {
         JournalEntry e;
         if (!journal.read(n, e) || !(e.flags & JournalEntry::OtherVolume)) continue;
-        removeLeftoversOf(destination + platform::fileNameFromLog(e.newFileName), pathOf(e.sourceDir, e.oldName));
+        removeLeftoversOf(destination + e.newNameFor(e.newFileName), pathOf(e.sourceDir, e.oldName));
     }
 }
 
@@ -251,7 +251,8 @@ UndoOutcome UndoLastRun(const std::string& undoLogPath, UserInterface& ui) {
         JournalEntry e;
         const bool known = haveJournal && journal.read(n, e);
         ui.progress(static_cast<int>(count - n), static_cast<int>(count),
-                    platform::fileNameFromLog(rightTrimmed(complete ? r.newFileName : e.newFileName)));
+                    known ? e.newNameFor(complete ? r.newFileName : e.newFileName)
+                          : platform::fileNameFromLog(rightTrimmed(r.newFileName)));
         undo.stranded.clear();
         if (!haveJournal) {
             if (rightTrimmed(r.oldName).empty()) continue;  // a file the run left alone
@@ -264,9 +265,10 @@ UndoOutcome UndoLastRun(const std::string& undoLogPath, UserInterface& ui) {
         if (complete && JournalEntry::keyOf(r.oldName, r.sourceDir) != JournalEntry::keyOf(e.oldName, e.sourceDir))
             continue;
         const std::string oldPath = pathOf(e.sourceDir, e.oldName);
-        const std::string plannedPath = destination + platform::fileNameFromLog(e.newFileName);
+        const std::string plannedPath = destination + e.newNameFor(e.newFileName);
         // The record says where the file went; without one it is where it was or where it was going.
-        const std::string newPath = complete ? pathOf(r.newDir, r.newFileName) : plannedPath;
+        const std::string newPath =
+            complete ? platform::fileNameFromLog(rightTrimmed(r.newDir)) + e.newNameFor(r.newFileName) : plannedPath;
         if (undo.putBack(e, oldPath, newPath, complete, plannedPath) && (e.flags & JournalEntry::OtherVolume))
             journal.markPutBack(n);
         if (!undo.stranded.empty() && complete) outcome.again = recordStranded(log, n, r, undo.stranded) || outcome.again;

@@ -438,7 +438,7 @@ struct RenameEngine::Run {
 
     // The name the file will get, checked before anything is touched; empty when the file is
     // to be left alone (reported).
-    bool checkNewName(std::string& newFileName, std::string& newFileNameLog) {
+    bool checkNewName(std::string& newFileName, std::string& newFileNameLog, std::string& exactNewFileName) {
         const std::size_t uncut = newName.size();
         newName = CutName(newName, kNewNameLimit);
         if (newName.size() < uncut) tell("the new name is cut to its first 246 characters");
@@ -447,8 +447,14 @@ struct RenameEngine::Run {
             report("not renamed: the new name \"" + newFileName + "\" is not a valid file name");
             return false;
         }
+        exactNewFileName.clear();
+        if (!platform::fileNameToLog(newFileName, newFileNameLog)) {
+            // The code page cannot hold it: undo.dat keeps its ANSI form, the journal the name.
+            newFileNameLog = platform::utf8ToAnsi(newFileName);
+            exactNewFileName = newFileName;
+        }
         // Undo reads names with their trailing blanks trimmed off the record.
-        if (!platform::fileNameToLog(newFileName, newFileNameLog) || !Recordable(newFileNameLog)) {
+        if (!Recordable(newFileNameLog)) {
             report("not renamed: the new name cannot be recorded for undo");
             return false;
         }
@@ -531,7 +537,7 @@ struct RenameEngine::Run {
         // before the file is touched.
         if (o.chkReplace == 1) newName = ReplaceAll(newName, o.txtReplaceSource, o.txtReplaceWith);
         std::string newFileName, newFileNameLog;
-        if (!newName.empty() && !checkNewName(newFileName, newFileNameLog)) return;
+        if (!newName.empty() && !checkNewName(newFileName, newFileNameLog, entry.exactNewFileName)) return;
         if (!newName.empty()) entry.newFileName = newFileNameLog;
         // What tells the file again when Undo looks for it (a file that is gone fails below).
         if (!act.pretends()) platform::fileStatus(source(), entry.source);

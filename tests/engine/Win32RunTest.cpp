@@ -3,6 +3,7 @@
 #ifdef _WIN32
 
 #include "EngineFixture.h"
+#include "id3/ID3v2Bytes.h"
 #include "platform/AppDirs.h"
 #include "support/Attributes.h"
 
@@ -55,16 +56,28 @@ TEST_F(Win32Run, NameTheCodePageCannotHoldIsLeftAndReported) {
     EXPECT_EQ(tmp.snapshot(), (Files{{"a.mp3", "A"}, {kCjk, "J"}, {"c.mp3", "C"}}));
 }
 
-TEST_F(Win32Run, NewNameTheCodePageCannotHoldIsNotGiven) {
-    addFiles({{"a.mp3", "A"}, {"b.mp3", "B"}});
+// A new name the code page cannot hold is given: undo.dat keeps its ANSI form ("?" for what
+// the page lacks), the journal the name itself, and Undo finds the file by it.
+TEST_F(Win32Run, NewNameTheCodePageCannotHoldIsGivenAndUndone) {
+    const std::string v2Title = "\xE6\x97\xA5\xE6\x9C\xAC \xC3\xA9";  // two CJK characters, a blank, e-acute
+    const std::string tagged = id3test::tag(4, 0, id3test::frame24("TIT2", id3test::text(3, v2Title))) + "audio";
+    addFiles({{"a.mp3", "A"}, {"b.mp3", tagged}});
     list_("a.mp3");
     list_("b.mp3");
     useText(0, "\xC4\x80");  // A with macron: only a best fit in 1252
-    useOld(1);
+    options.chkUse[1] = 1;
+    options.optText[1] = false;
+    options.optID3[1] = true;  // the title
+    options.optID3ReadV1 = false;
+    options.optID3ReadV2 = true;
     go();
-    EXPECT_EQ(tmp.snapshot(), (Files{{"a.mp3", "A"}, {"b.mp3", "B"}}));
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_NE(ui.messages[0].find("cannot be recorded for undo"), std::string::npos) << ui.messages[0];
+    EXPECT_EQ(tmp.snapshot(), (Files{{"\xC4\x80.mp3", "A"}, {"\xC4\x80" + v2Title + ".mp3", tagged}}));
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages[0];
+    const std::string log = logDir.read("undo.dat");
+    EXPECT_NE(log.find("?.mp3 "), std::string::npos);
+    EXPECT_NE(log.find("??? \xE9.mp3 "), std::string::npos);
+    engine.UndoLast();
+    EXPECT_EQ(tmp.snapshot(), (Files{{"a.mp3", "A"}, {"b.mp3", tagged}}));
 }
 
 TEST_F(Win32Run, LatinNamesAreRenamedAndUndone) {

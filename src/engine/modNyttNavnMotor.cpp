@@ -101,6 +101,8 @@ struct RenameEngine::Run {
     platform::FileId destinationId;
     // The journal could not be written: the file is left as it is and the run stops.
     Error journalFailure;
+    // The box about an empty name is shown once a run; the files are in the report.
+    bool emptyNameShown = false;
 
     // Per file.
     std::string fileName;
@@ -550,9 +552,11 @@ struct RenameEngine::Run {
             if (o.optID3Change && tagStep() == Outcome::SkipFile) return;
         }
         if (newName.empty()) {
+            // Said once a run; the files it concerns are in the report.
             if (act.pretends()) fileNotes.push_back(kNoNameCreated);
-            else engine.ui_.showMessage(kNoNameCreated);
-            if (tagWritten) report("not renamed: no new name was created");
+            else if (!emptyNameShown) engine.ui_.showMessage(kNoNameCreated);
+            emptyNameShown = true;
+            report("not renamed: no new name was created");
             return;
         }
         MoveToNewName(newFileName, newFileNameLog);
@@ -627,7 +631,7 @@ struct RenameEngine::Run {
 };
 
 RenameEngine::RenameEngine(UserInterface& ui, std::string undoLogPath)
-    : ui_(ui), undoLogPath_(std::move(undoLogPath)) {}
+    : ui_(ui), undoLogPath_(std::move(undoLogPath)), undoEnabled_(UndoPending(undoLogPath_)) {}
 
 void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
     ui_.setBusy(true);

@@ -27,17 +27,29 @@ TEST_F(EngineTest, NoPartInUseStopsBeforeAnything) {
     EXPECT_FALSE(ui.busy);
 }
 
-TEST_F(EngineTest, EmptyNamesGiveOneMessagePerFileAndRenameNothing) {
-    addFiles({{"a.mp3", "A"}, {"b.mp3", "B"}});
+TEST_F(EngineTest, EmptyNamesGiveOneMessageARunAndAreReported) {
+    addFiles({{"a.mp3", "A"}, {"b.mp3", "B"}, {"c.mp3", "C"}});
     list_("a.mp3");
     list_("b.mp3");
+    list_("c.mp3");
     useText(0, "");
     go();
     EXPECT_EQ(ui.messages, (std::vector<std::string>{"No filename created. Please select a part to include.",
-                                                    "No filename created. Please select a part to include."}));
-    EXPECT_EQ(tmp.snapshot(), (Files{{"a.mp3", "A"}, {"b.mp3", "B"}}));
+                                                    "Some files were not handled as asked:\n\n" +
+                                                        tmp.file("a.mp3") + ": not renamed: no new name was created\n" +
+                                                        tmp.file("b.mp3") + ": not renamed: no new name was created\n" +
+                                                        tmp.file("c.mp3") + ": not renamed: no new name was created"}));
+    EXPECT_EQ(tmp.snapshot(), (Files{{"a.mp3", "A"}, {"b.mp3", "B"}, {"c.mp3", "C"}}));
     EXPECT_TRUE(list.empty());
     EXPECT_TRUE(ui.undoEnabled);
+
+    // The next run shows it once again.
+    addFiles({{"d.mp3", "D"}});
+    list_("d.mp3");
+    ui.messages.clear();
+    go();
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0], "No filename created. Please select a part to include.");
 }
 
 TEST_F(EngineTest, VanishedFileIsSkippedAndTheOthersRenamed) {

@@ -34,6 +34,41 @@ TEST_F(EngineTest, UndoBringsBackAThreeFileRunWithAttributes) {
     EXPECT_EQ(ui.refreshes, 2);
 }
 
+// What a new start of the program finds: a run that is not undone yet, until Undo went through it.
+TEST_F(EngineTest, ARunNotUndoneIsOfferedAfterARestart) {
+    const auto restarted = [&] { return engine::RenameEngine(ui, logDir.file("undo.dat")).undoEnabled(); };
+    EXPECT_FALSE(restarted());  // no log yet
+    addFiles({{"a.mp3", "A"}, {"b.mp3", "B"}});
+    list_("a.mp3");
+    list_("b.mp3");
+    const Files before = tmp.snapshot();
+    useText(0, "n");
+    useNumbers(1, "1");
+    go();
+    EXPECT_TRUE(restarted());
+
+    // A run cut short after its first record.
+    const std::string log = logDir.read("undo.dat");
+    ASSERT_EQ(log.size(), 2u * engine::kUndoRecordSize);
+    logDir.write("undo.dat", log.substr(0, engine::kUndoRecordSize));
+    EXPECT_TRUE(restarted());
+    logDir.write("undo.dat", log);
+
+    engine::RenameEngine later(ui, logDir.file("undo.dat"));
+    later.UndoLast();
+    EXPECT_EQ(tmp.snapshot(), before);
+    EXPECT_FALSE(restarted());
+    EXPECT_EQ(logDir.read("undo.dat"), log);  // the log itself stays
+    later.UndoLast();  // nothing is left to do
+    EXPECT_EQ(tmp.snapshot(), before);
+    EXPECT_FALSE(restarted());
+
+    // The next run is one to undo again.
+    list_("a.mp3");
+    go();
+    EXPECT_TRUE(restarted());
+}
+
 // b's attributes cannot be read during the run: undo must not give b those of a, the file
 // before it.
 TEST_F(EngineTest, UndoLeavesAttributesAloneThatTheRunCouldNotRead) {

@@ -36,6 +36,14 @@ std::vector<std::string> splitCommandLine(const std::string& commandLine);
 // buffer and gives its length; gives the size needed (with the zero) when it does not fit, and
 // 0 on failure. Elsewhere the system directory is the directory of the running program.
 unsigned getSystemDirectory(char* buffer, unsigned size);
+// As GetSystemWow64DirectoryA: the system directory of 32-bit programs on 64-bit Windows,
+// called the same way; 0 where there is no such directory (32-bit Windows, elsewhere).
+unsigned getSystemWow64Directory(char* buffer, unsigned size);
+
+// A program's path as the first word of a command line. Elsewhere than on Windows the
+// "system directory" is wherever the program was installed, blanks and all, so it is quoted;
+// Windows' own system directories are written as they are.
+std::string commandLineProgram(const std::string& path);
 
 // The running program's path, and its file name without the extension.
 std::string executablePath();

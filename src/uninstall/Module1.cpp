@@ -39,6 +39,10 @@ unsigned GetSystemDirectoryA(char* lpBuffer, unsigned uSize) {
     return platform::getSystemDirectory(lpBuffer, uSize);
 }
 
+unsigned GetSystemWow64DirectoryA(char* lpBuffer, unsigned uSize) {
+    return platform::getSystemWow64Directory(lpBuffer, uSize);
+}
+
 platform::Error Shell(const std::string& PathName, int WindowStyle) {
     return platform::startProgram(PathName, WindowStyle);
 }

@@ -18,6 +18,9 @@ inline constexpr std::uint32_t KEY_QUERY_VALUE = platform::kKeyQueryValue;
 inline constexpr std::uint32_t KEY_ENUMERATE_SUB_KEYS = platform::kKeyEnumerateSubKeys;
 // Query value, set value, create subkey, enumerate subkeys, notify, create link.
 inline constexpr std::uint32_t KEY_CREATE_ACCESS = 0x3F;
+// The registry's two views on 64-bit Windows; elsewhere there is one, and these do nothing.
+inline constexpr std::uint32_t KEY_WOW64_64KEY = 0x100;
+inline constexpr std::uint32_t KEY_WOW64_32KEY = 0x200;
 inline constexpr std::uint32_t REG_SZ = platform::kRegSz;
 inline constexpr long ERROR_SUCCESS = 0;
 
@@ -41,6 +44,7 @@ long RegEnumKeyA(HKEY hKey, std::uint32_t dwIndex, char* lpName, std::uint32_t c
 long RegCloseKey(HKEY hKey);
 
 unsigned GetSystemDirectoryA(char* lpBuffer, unsigned uSize);
+unsigned GetSystemWow64DirectoryA(char* lpBuffer, unsigned uSize);
 
 // Starts a program from a command line with a window show state; does not wait for it.
 platform::Error Shell(const std::string& PathName, int WindowStyle);

@@ -15,10 +15,16 @@ inline constexpr const char* UninstallKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Brindlemoxel";
 inline constexpr const char* UninstallValue = "UninstallString";
 inline constexpr const char* UninstallDefault = "?WHERE?";
-inline constexpr const char* ComponentUninstaller = "msipcsv.exe -uninstall -sid=707";
+inline constexpr const char* ComponentProgram = "msipcsv.exe";
+inline constexpr const char* ComponentArguments = " -uninstall -sid=707";
 
 // The system directory without a trailing separator; empty when it cannot be had.
 std::string SystemDirectory();
+// The system directory of 32-bit programs on 64-bit Windows; empty where there is none.
+std::string SystemDirectory32();
+// The component's uninstaller with its arguments. The component is a 32-bit program: it is
+// looked for in the 32-bit system directory first, then in the system directory.
+std::string ComponentCommand();
 // Sets UninstallCommand from the registry, or to "?WHERE?".
 void ReadUninstallString();
 

@@ -32,6 +32,8 @@ void cRegistry::ValueKey(const std::string& sValueKey) { m_ValueKey = sValueKey;
 bool cRegistry::KeyExists() const { return TestKey(m_ClassKey, m_SectionKey); }
 const std::string& cRegistry::Default() const { return m_Default; }
 void cRegistry::Default(const std::string& sDefault) { m_Default = sDefault; }
+std::uint32_t cRegistry::View() const { return m_View; }
+void cRegistry::View(std::uint32_t lView) { m_View = lView; }
 
 std::string cRegistry::Value() const {
     std::string text;
@@ -51,7 +53,7 @@ void cRegistry::EnumerateValues(std::vector<NamedValue>& sKeys, std::int16_t& iK
     sKeys.clear();
     iKeyCount = 0;
     Module1::HKEY hKey = 0;
-    if (Module1::RegOpenKeyExA(m_ClassKey, m_SectionKey, 0, Module1::KEY_QUERY_VALUE, hKey) !=
+    if (Module1::RegOpenKeyExA(m_ClassKey, m_SectionKey, 0, Module1::KEY_QUERY_VALUE | m_View, hKey) !=
         Module1::ERROR_SUCCESS)
         return;
     // The count is 16-bit: at most 32767 values are listed.
@@ -73,7 +75,7 @@ void cRegistry::EnumerateSections(std::vector<std::string>& sSect, std::int16_t&
     iSectCount = 0;
     Module1::HKEY hKey = 0;
     if (Module1::RegOpenKeyExA(m_ClassKey, m_SectionKey, 0,
-                               Module1::KEY_QUERY_VALUE | Module1::KEY_ENUMERATE_SUB_KEYS,
+                               Module1::KEY_QUERY_VALUE | Module1::KEY_ENUMERATE_SUB_KEYS | m_View,
                                hKey) != Module1::ERROR_SUCCESS)
         return;
     for (std::uint32_t index = 0; iSectCount < INT16_MAX; ++index) {
@@ -94,7 +96,7 @@ bool cRegistry::WriteValue(std::int32_t root, const std::string& keyPath,
         Module1::SECURITY_ATTRIBUTES security{};
         std::uint32_t disposition = 0;
         // Whether the key could be created shows in the write: a failed create leaves no handle.
-        Module1::RegCreateKeyExA(root, keyPath, 0, "", 0, Module1::KEY_CREATE_ACCESS, &security,
+        Module1::RegCreateKeyExA(root, keyPath, 0, "", 0, Module1::KEY_CREATE_ACCESS | m_View, &security,
                                  hKey, disposition);
         // The text is in the ANSI code page already; its zero is written with it.
         const long rc = Module1::RegSetValueExA(hKey, valueName, 0, Module1::REG_SZ, text.c_str(),
@@ -112,7 +114,7 @@ bool cRegistry::WriteValue(std::int32_t root, const std::string& keyPath,
 bool cRegistry::ReadValue(std::int32_t root, const std::string& keyPath,
                           const std::string& valueName, std::string& text) const {
     Module1::HKEY hKey = 0;
-    if (Module1::RegOpenKeyExA(root, keyPath, 0, Module1::KEY_QUERY_VALUE, hKey) !=
+    if (Module1::RegOpenKeyExA(root, keyPath, 0, Module1::KEY_QUERY_VALUE | m_View, hKey) !=
         Module1::ERROR_SUCCESS)
         return false;
     bool found = false;
@@ -135,7 +137,7 @@ bool cRegistry::ReadValue(std::int32_t root, const std::string& keyPath,
 
 bool cRegistry::TestKey(std::int32_t root, const std::string& keyPath) const {
     Module1::HKEY hKey = 0;
-    if (Module1::RegOpenKeyExA(root, keyPath, 0, Module1::KEY_QUERY_VALUE, hKey) !=
+    if (Module1::RegOpenKeyExA(root, keyPath, 0, Module1::KEY_QUERY_VALUE | m_View, hKey) !=
         Module1::ERROR_SUCCESS)
         return false;
     Module1::RegCloseKey(hKey);
@@ -146,7 +148,7 @@ bool cRegistry::MakeKey(std::int32_t root, const std::string& keyPath) const {
     Module1::HKEY hKey = 0;
     Module1::SECURITY_ATTRIBUTES security{};
     std::uint32_t disposition = 0;
-    if (Module1::RegCreateKeyExA(root, keyPath, 0, "", 0, Module1::KEY_CREATE_ACCESS, &security,
+    if (Module1::RegCreateKeyExA(root, keyPath, 0, "", 0, Module1::KEY_CREATE_ACCESS | m_View, &security,
                                  hKey, disposition) != Module1::ERROR_SUCCESS)
         return false;
     Module1::RegCloseKey(hKey);

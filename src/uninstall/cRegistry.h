@@ -41,6 +41,10 @@ public:
     void EnumerateValues(std::vector<NamedValue>& sKeys, std::int16_t& iKeyCount) const;
     void EnumerateSections(std::vector<std::string>& sSect, std::int16_t& iSectCount) const;
     bool CreateKey() const;
+    // Which view of the registry every member opens (KEY_WOW64_32KEY or KEY_WOW64_64KEY);
+    // 0, the default, is the program's own.
+    std::uint32_t View() const;
+    void View(std::uint32_t lView);
 
 private:
     bool WriteValue(std::int32_t root, const std::string& keyPath, const std::string& valueName,
@@ -54,4 +58,5 @@ private:
     std::string m_SectionKey;
     std::string m_ValueKey;
     std::string m_Default;
+    std::uint32_t m_View = 0;
 };

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace uninstalltest {
@@ -12,7 +13,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kFirstTail = std::string(1, platform::kSeparator) + "msipcsv.exe -uninstall -sid=707";
+#ifdef _WIN32
+std::string firstCommand() { return Module2::SystemDirectory() + "\\msipcsv.exe -uninstall -sid=707"; }
+#else
+// The system directory is wherever the program lies, blanks and all.
+std::string firstCommand() { return "\"" + Module2::SystemDirectory() + "/msipcsv.exe\" -uninstall -sid=707"; }
+#endif
 
 class LauncherFixture : public RegistryFixture {
 protected:
@@ -56,8 +62,6 @@ Recorded runMain(const std::vector<int>& failures, std::function<void()> afterFi
     return r;
 }
 
-std::string firstCommand() { return Module2::SystemDirectory() + kFirstTail; }
-
 TEST(SystemDirectoryTest, IsAnExistingDirectoryWithoutTrailingSeparator) {
     const std::string dir = Module2::SystemDirectory();
     ASSERT_FALSE(dir.empty());
@@ -97,6 +101,29 @@ INSTANTIATE_TEST_SUITE_P(
         RegistryCase{"CommandOver254Characters", "UninstallString", std::string(255, 'c'),
                      "?WHERE?"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The README tells how to register the uninstall command in our own store by hand.
+TEST_F(LauncherFixture, ReadmeExampleOfTheStoreWorksAsWritten) {
+    if (platform::registryStoreFile().empty()) GTEST_SKIP() << "the system's registry is used here";
+    std::ifstream readme(SOURCE_DIR "/README.md");
+    ASSERT_TRUE(readme) << "README.md";
+    // The indented block that names the value.
+    std::string line, block, example;
+    bool inBlock = false;
+    while (example.empty() && std::getline(readme, line)) {
+        if (line == "  ```") {
+            if (inBlock && block.find("UninstallString") != std::string::npos) example = block;
+            inBlock = !inBlock;
+            block.clear();
+        } else if (inBlock) {
+            block += line.substr(std::min<std::size_t>(2, line.size())) + "\n";
+        }
+    }
+    ASSERT_FALSE(example.empty());
+    store.write("registry.txt", example);
+    Module2::ReadUninstallString();
+    EXPECT_EQ(Module2::UninstallCommand, "/opt/brindlemoxel/uninstall-brindlemoxel.sh --all");
+}
 
 TEST_F(LauncherFixture, RegistryIsReadAfterTheFirstStart) {
     setUninstallString("UninstallString", "before");
@@ -149,12 +176,13 @@ protected:
     void SetUp() override {
         LauncherFixture::SetUp();
         const fs::path here = fs::path(platform::executablePath()).parent_path();
-        launcher = work.path() / ("uninstall" EXE_SUFFIX);
+        // Installed in a directory with a blank in its name.
+        launcher = work.mkdir("Brindle moxel") / ("uninstall" EXE_SUFFIX);
         fs::copy_file(here / ("uninstall" EXE_SUFFIX), launcher);
         recorder = here / ("uninstall_recorder" EXE_SUFFIX);
         // The system directory is fixed (Windows) or the running program's own directory.
         const std::string own = Module2::SystemDirectory();
-        systemDir = own == here.string() ? work.path() : fs::path(own);
+        systemDir = own == here.string() ? launcher.parent_path() : fs::path(own);
         component = systemDir / "msipcsv.exe";
         std::error_code ec;
         fs::remove(component, ec);  // left by a run that was cut short

@@ -110,6 +110,10 @@ unsigned getSystemDirectory(char* buffer, unsigned size) {
     return static_cast<unsigned>(dir.size());
 }
 
+unsigned getSystemWow64Directory(char* /*buffer*/, unsigned /*size*/) { return 0; }
+
+std::string commandLineProgram(const std::string& path) { return "\"" + path + "\""; }
+
 std::string programName() {
     std::string name = executablePath();
     name = name.substr(name.rfind('/') + 1);

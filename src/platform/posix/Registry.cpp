@@ -80,6 +80,12 @@ bool lessName(const std::string& a, const std::string& b) {
 
 bool isRootPath(const std::string& path) { return path.find('\\') == std::string::npos; }
 
+Key* findKey(Store& store, const std::string& path) {
+    for (Key& key : store.keys)
+        if (sameName(key.path, path)) return &key;
+    return nullptr;
+}
+
 // --- the file ---------------------------------------------------------------------------
 
 std::string storeDirectory() {
@@ -169,6 +175,15 @@ Store load() {
             return Store{false, {}};
         }
     }
+    // A key is there with every key above it, as in the registry; a file written by hand
+    // need not list them.
+    for (std::size_t i = 0; i < store.keys.size(); ++i) {
+        const std::string path = store.keys[i].path;
+        for (std::size_t sep = path.find('\\'); sep != std::string::npos; sep = path.find('\\', sep + 1)) {
+            const std::string above = path.substr(0, sep);
+            if (!isRootPath(above) && !findKey(store, above)) store.keys.push_back(Key{above, {}});
+        }
+    }
     return store;
 }
 
@@ -229,12 +244,6 @@ long save(const Store& store) {
 }
 
 // --- keys -------------------------------------------------------------------------------
-
-Key* findKey(Store& store, const std::string& path) {
-    for (Key& key : store.keys)
-        if (sameName(key.path, path)) return &key;
-    return nullptr;
-}
 
 // The path of an open or predefined key.
 bool basePath(RegistryHandle key, std::string& path, std::uint32_t* access = nullptr) {

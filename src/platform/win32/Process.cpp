@@ -52,6 +52,10 @@ Error runProgram(const std::string& commandLine, int& exitCode) {
 
 unsigned getSystemDirectory(char* buffer, unsigned size) { return GetSystemDirectoryA(buffer, size); }
 
+unsigned getSystemWow64Directory(char* buffer, unsigned size) { return GetSystemWow64DirectoryA(buffer, size); }
+
+std::string commandLineProgram(const std::string& path) { return path; }
+
 std::string executablePath() {
     char buffer[MAX_PATH * 4];
     const DWORD n = GetModuleFileNameA(nullptr, buffer, sizeof buffer);

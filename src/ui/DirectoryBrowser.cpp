@@ -52,6 +52,7 @@ platform::Error DirectoryBrowser::fill(const std::string& path) {
     QStandardItem* parent = model_->invisibleRootItem();
     for (const platform::PathLevel& level : platform::pathLevels(path)) {
         auto* item = new QStandardItem(open, decodedName(level.name));
+        item->setToolTip(item->text());
         item->setData(QByteArray::fromStdString(level.path), kPathRole);
         parent->appendRow(item);
         parent = item;
@@ -61,6 +62,7 @@ platform::Error DirectoryBrowser::fill(const std::string& path) {
     children.reserve(static_cast<qsizetype>(subdirectories.size()));
     for (const auto& name : subdirectories) {
         auto* item = new QStandardItem(closed, decodedName(name));
+        item->setToolTip(item->text());
         item->setData(QByteArray::fromStdString(platform::joinPath(path, name)), kPathRole);
         children.append(item);
     }

@@ -36,6 +36,11 @@ bool DriveSelector::selectVolumeOf(const std::string& path) {
     return true;
 }
 
+bool DriveSelector::holds(const std::string& path) const {
+    const int i = currentIndex();
+    return i >= 0 && platform::volumeOf(volumes_, path) == i;
+}
+
 void DriveSelector::reload() {
     const std::string selected = mountPoint();
     const QSignalBlocker blocker(this);

@@ -20,6 +20,8 @@ public:
     // Select without telling anyone; false when no volume matches.
     bool selectDrive(const std::string& text);
     bool selectVolumeOf(const std::string& path);
+    // Whether the selected volume is the one path lies on.
+    bool holds(const std::string& path) const;
     // Re-read the mounted volumes, keeping the selected one when it is still there.
     void reload();
 

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStringList>
+#include <QTimer>
 
 #include <algorithm>
 #include <unordered_map>
@@ -195,12 +196,16 @@ void FilesPage::restoreLocations() {
         const bool restored = restoreDrive(false, destDrive) && restoreDrive(true, sourceDrive) &&
                               restoreDirectory(false, destPath) && restoreDirectory(true, sourcePath);
         if (!restored) fallBackToHome();
-        return;
+    } else {
+        save("Sdrive", drvSource_->driveText());
+        save("Ddrive", drvDest_->driveText());
+        save("Spath", dirSource_->path());
+        save("Dpath", dirDest_->path());
     }
-    save("Sdrive", drvSource_->driveText());
-    save("Ddrive", drvDest_->driveText());
-    save("Spath", dirSource_->path());
-    save("Dpath", dirDest_->path());
+    starting_ = false;
+    // Only the directory the start ended in matters, and only once the window shows.
+    if (startListingCapped_)
+        QTimer::singleShot(0, this, [this] { message(QString::fromUtf8(kListingTooLong)); });
 }
 
 bool FilesPage::restoreDrive(bool source, const std::string& text) {
@@ -232,6 +237,8 @@ void FilesPage::fallBackToHome() {
 void FilesPage::userChoseDrive(bool source) {
     DriveSelector* drive = source ? drvSource_ : drvDest_;
     DirectoryBrowser* dir = source ? dirSource_ : dirDest_;
+    // The drive in use picked again: the directory in use stays, and so does the store.
+    if (drive->holds(dir->path())) return;
     const std::string mountPoint = drive->mountPoint();
     if (!platform::isReadableDirectory(mountPoint)) {
         message(QString::fromUtf8("The drive cannot be read: ") + decodedName(drive->driveText()));
@@ -261,7 +268,7 @@ void FilesPage::dirSource_Change() {
     RefillSourceList();
     save("Spath", dirSource_->path());
     followDrive(true);
-    if (capped) message(QString::fromUtf8(kListingTooLong));
+    sourceListingRead(capped);
 }
 
 void FilesPage::drvDest_Change() {
@@ -286,7 +293,12 @@ void FilesPage::followDrive(bool source) {
 void FilesPage::refreshSourceList() {
     const bool capped = readListing(dirSource_->path(), listingModel_);
     RefillSourceList();
-    if (capped) message(QString::fromUtf8(kListingTooLong));
+    sourceListingRead(capped);
+}
+
+void FilesPage::sourceListingRead(bool capped) {
+    if (starting_) startListingCapped_ = capped;
+    else if (capped) message(QString::fromUtf8(kListingTooLong));
 }
 
 std::string FilesPage::storedSourceDirectory() const { return engine::StoredDirectory(dirSource_->path()); }

@@ -31,7 +31,9 @@ public:
     std::string destinationDirectory() const;
     // dirSource's path, in the same form.
     std::string sourceDirectory() const;
-    // Start-up: restore the four saved locations, or write them on the first start.
+    // Start-up: restore the four saved locations, or write them on the first start. Until then
+    // the page shows no message; what the start has to say waits for the event loop, when the
+    // window is on screen.
     void restoreLocations();
     // The files and directories the program was started with (a directory gives its files):
     // into the conversion list in that order, the source browser at the first one's directory.
@@ -78,6 +80,8 @@ private:
     void save(const char* key, const std::string& value);
     std::string load(const char* key) const;
     void message(const QString& text);
+    // A source listing was read; capped: it held more than the list can.
+    void sourceListingRead(bool capped);
     void selectSourceRows(const std::vector<int>& rows);
     std::vector<int> selectedRows(QListView* view) const;
     // The engine's list grew at its end: lstConvert and lstPath show the new rows.
@@ -85,6 +89,8 @@ private:
 
     QSettings& settings_;
     engine::ConversionList list_;
+    bool starting_ = true;
+    bool startListingCapped_ = false;
 
     DriveSelector* drvSource_ = nullptr;
     DirectoryBrowser* dirSource_ = nullptr;

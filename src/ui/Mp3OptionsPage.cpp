@@ -99,7 +99,8 @@ Mp3OptionsPage::Mp3OptionsPage(QWidget* parent) : QWidget(parent) {
     place(txtID3NumStart, 1200, 840, 615, 285);
     placeCaption(lblID3NumStepCaption, 1200, 1200, 495, 255);
     placeCaption(ldlID3NumStep, 1200, 1440, 375, 255);
-    place(scrID3Num, 1560, 1440, 255, 255);
+    // As tall as the caption and the step together: both arrows must show.
+    place(scrID3Num, 1560, 1200, 255, 495);
     place(fraID3NumOrder, 1920, 720, 1575, 975);
     placeCaption(optID3NumAsc, 120, 240, 1335, 195);
     placeCaption(optID3NumDesc, 120, 600, 1335, 255);
@@ -108,6 +109,7 @@ Mp3OptionsPage::Mp3OptionsPage(QWidget* parent) : QWidget(parent) {
     // The step label must hold the largest step, "32767", in full.
     reserveWidthFor(ldlID3NumStep, QStringLiteral("32767"));
     follow(ldlID3NumStep, scrID3Num, 0);
+    follow(lblID3NumStepCaption, scrID3Num, 0);
     follow(scrID3Num, fraID3NumOrder, 4);
 
     // This platform's fonts need more room than the columns were drawn with: move a column

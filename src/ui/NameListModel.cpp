@@ -1,5 +1,7 @@
 #include "ui/NameListModel.h"
 
+#include <algorithm>
+
 namespace ui {
 
 // Our names are UTF-8 on Windows and the file system's bytes elsewhere, where UTF-8 is the
@@ -14,7 +16,8 @@ int NameListModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant NameListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole)
+    // The tooltip is the whole name: long names that look alike can be told apart.
+    if (!index.isValid() || index.row() >= rowCount() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
     return decodedName(names_[static_cast<std::size_t>(index.row())]);
 }
@@ -56,7 +59,9 @@ ConversionListModel::ConversionListModel(const engine::ConversionList& list, Fie
 int ConversionListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
 QVariant ConversionListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rows_ || role != Qt::DisplayRole) return {};
+    // Never past the list's end, even before the views have heard that it shrank.
+    if (!index.isValid() || index.row() >= std::min(rows_, list_.size())) return {};
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
     const auto& entry = list_.at(index.row());
     return decodedName(field_ == Field::Name ? entry.name : entry.directory);
 }

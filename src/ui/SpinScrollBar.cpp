@@ -19,6 +19,8 @@ SpinScrollBar::SpinScrollBar(int minimum, int maximum, QWidget* parent) : QScrol
     setTracking(false);
     // The bar's own menu ("Scroll here", "Top", "Bottom") would speak of the wrong ends.
     setContextMenuPolicy(Qt::NoContextMenu);
+    // A spin control is reached with Tab and changed with the arrow keys, like a text field.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 QRect SpinScrollBar::subControlRect(QStyle::SubControl control) const {

@@ -19,6 +19,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QTabWidget>
 #include <QUrl>
@@ -86,12 +87,15 @@ frmMain::frmMain(QSettings& settings, std::string undoLogPath, QWidget* parent)
     cmdGO = pushButton(this, "cmdGO", "&GO!", "Go!");
     cmdHelp = pushButton(this, "cmdHelp", "&Help", "Help");
     cmdEnd = pushButton(this, "cmdEnd", "&Exit", "Exit program");
-    cmdUndo->setEnabled(false);
+    // A run that was not undone, also one a crash cut short, can be undone after a restart.
+    cmdUndo->setEnabled(engine_->undoEnabled());
     connect(cmdGO, &QPushButton::clicked, this, [this] { cmdGO_Click(); });
     connect(cmdUndo, &QPushButton::clicked, this, [this] { cmdUndo_Click(); });
     connect(cmdPreview, &QPushButton::clicked, this, [this] { cmdPreview_Click(); });
     connect(cmdHelp, &QPushButton::clicked, this, [this] { cmdHelp_Click(); });
     connect(cmdEnd, &QPushButton::clicked, this, [this] { cmdEnd_Click(); });
+    // F1 asks for help, as everywhere.
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, [this] { cmdHelp_Click(); });
 
     Form_Load(settings);
     setWindowTitle(caption());

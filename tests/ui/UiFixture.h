@@ -20,10 +20,14 @@ namespace uitest {
 
 class Window {
 public:
-    Window() : previousDirectory_(QDir::currentPath()) {
+    // opened false: the caller opens the window, after preparing what the start finds.
+    explicit Window(bool opened = true) : previousDirectory_(QDir::currentPath()) {
         QDir::setCurrent(QString::fromStdString(files.path().string()));
-        ui::MessageBox::setHook([this](const QString& text) { messages << text; });
-        open();
+        ui::MessageBox::setHook([this](const QString& text) {
+            messages << text;
+            withWindow << (window && window->isVisible());
+        });
+        if (opened) open();
     }
     ~Window() {
         window.reset();
@@ -58,8 +62,9 @@ public:
     std::unique_ptr<QSettings> settings;
     std::unique_ptr<ui::frmMain> window;
     QStringList messages;
+    QList<bool> withWindow;  // for each message: whether the window was on screen
 
-private:
+    // The program starts: the window is made, loaded and shown.
     void open() {
         settings = std::make_unique<QSettings>(QString::fromStdString(scratch.file("settings.ini")),
                                                QSettings::IniFormat);
@@ -67,6 +72,8 @@ private:
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get())) qWarning("the window was not exposed");
     }
+
+private:
 
     QString previousDirectory_;
 };

@@ -1,6 +1,7 @@
 // The "Files" page driven as a user drives it, over real temporary directories: browsing,
 // the four move commands, the list limit, New Dir and the remembered locations.
 #include "engine/modNyttNavnMotor.h"
+#include "platform/Directory.h"
 #include "platform/Files.h"
 #include "platform/Volumes.h"
 #include "support/TempDir.h"
@@ -9,7 +10,10 @@
 #include "ui/FilesPage.h"
 #include "ui/MessageBox.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QListView>
 #include <QPushButton>
 #include <QSettings>
@@ -217,6 +221,32 @@ private slots:
         // The browser: ancestors from the root down, then the subdirectories.
         QCOMPARE(browserTexts(browser("dirSource")), rootToTmp() << "music" << "album.mp3" << "sub");
         QVERIFY(messages.isEmpty());
+    }
+
+    // Long names that look alike are told apart by their tooltips, in every list of the page.
+    void namesShowTheirWholeTextAsTooltip() {
+        const std::string stem(60, 'n');
+        const std::string first = stem + " take 1.mp3", second = stem + " take 2.mp3";
+        touch("long/" + first);
+        touch("long/" + second);
+        tmp->mkdir("long/" + stem + " disc 1");
+        startAt(path("long"), path("long"));
+        select(list("filSource"), {1});
+        click("cmdAdd1");
+        const auto tipAt = [](QAbstractItemView* view, const QModelIndex& index) {
+            view->scrollTo(index);
+            const QPoint at = view->visualRect(index).center();
+            QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(view->viewport(), &help);
+            return QToolTip::text();
+        };
+        QCOMPARE(tipAt(list("filSource"), list("filSource")->model()->index(0, 0)), QString::fromStdString(first));
+        QCOMPARE(tipAt(list("lstConvert"), list("lstConvert")->model()->index(0, 0)), QString::fromStdString(second));
+        for (const char* name : {"dirSource", "dirDest"}) {
+            ui::DirectoryBrowser* b = browser(name);
+            QCOMPARE(tipAt(b, entry(b, QString::fromStdString(stem + " disc 1"))), QString::fromStdString(stem + " disc 1"));
+        }
+        QToolTip::hideText();
     }
 
     void controlsSitWhereTheLayoutPutsThem_data() {
@@ -605,19 +635,47 @@ private slots:
         doubleClick(browser("dirDest"), "sub");
         QCOMPARE(stored("Dpath"), QString::fromStdString(path("a/sub")));
 
-        // Choosing the root volume moves to its root and saves both keys.
+        // Choosing another volume moves to its root and saves both keys.
+        const std::vector<platform::Volume> volumes = platform::mountedVolumes();
+        const int current = platform::volumeOf(volumes, path("a/sub"));
+        int other = -1;
+        for (int i = 0; i < static_cast<int>(volumes.size()) && other < 0; ++i)
+            if (i != current && platform::isReadableDirectory(volumes[static_cast<std::size_t>(i)].mountPoint)) other = i;
+        if (other < 0) QSKIP("only one readable volume is mounted");
+        const std::string root = volumes[static_cast<std::size_t>(other)].mountPoint;
         auto* drv = page->findChild<ui::DriveSelector*>("drvDest");
-        QCOMPARE(drv->itemText(0).left(3), QStringLiteral("/ ["));
-        drv->setCurrentIndex(0);
-        emit drv->activated(0);
-        QCOMPARE(page->destinationDirectory(), std::string("/"));
-        QCOMPARE(stored("Dpath"), QStringLiteral("/"));
-        QCOMPARE(stored("Ddrive"), drv->itemText(0));
+        drv->setCurrentIndex(other);
+        emit drv->activated(other);
+        QCOMPARE(page->destinationDirectory(), root);
+        QCOMPARE(stored("Dpath"), QString::fromStdString(root));
+        QCOMPARE(stored("Ddrive"), drv->itemText(other));
 
         // The next start finds them.
         start();
         QCOMPARE(page->sourceDirectory(), path("a/sub"));
-        QCOMPARE(page->destinationDirectory(), std::string("/"));
+        QCOMPARE(page->destinationDirectory(), root);
+    }
+
+    // Picking the drive in use again keeps the directory in use: the next GO goes there.
+    void pickingTheDriveInUseChangesNothing() {
+        tmp->mkdir("a/sub");
+        touch("a/sub/x.mp3");
+        startAt(path("a/sub"), path("a/sub"));
+        const QString spath = stored("Spath"), dpath = stored("Dpath");
+        for (const char* name : {"drvSource", "drvDest"}) {
+            auto* drv = page->findChild<ui::DriveSelector*>(name);
+            const int shown = drv->currentIndex();
+            // What the box sends when the user picks the line already shown.
+            emit drv->activated(shown);
+            QCOMPARE(drv->currentIndex(), shown);
+        }
+        QCOMPARE(page->sourceDirectory(), path("a/sub"));
+        QCOMPARE(page->destinationDirectory(), path("a/sub"));
+        QCOMPARE(stored("Spath"), spath);
+        QCOMPARE(stored("Dpath"), dpath);
+        QCOMPARE(spath, QString::fromStdString(path("a/sub")));
+        QCOMPARE(page->sourceNames(), Names{"x.mp3"});
+        QVERIFY(messages.isEmpty());
     }
 
     void pathThatIsNotUtf8SurvivesTheStore() {

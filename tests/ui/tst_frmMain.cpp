@@ -3,6 +3,7 @@
 #include "UiFixture.h"
 #include "platform/Files.h"
 #include "ui/FilesPage.h"
+#include "ui/SpinScrollBar.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -10,7 +11,10 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -23,6 +27,8 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -68,6 +74,41 @@ bool captionFits(const QWidget* w, QString* why) {
     return false;
 }
 
+// Lists every file of the source directory and names them all with the text of the First Part.
+void listAllAndNameThem(Window& w, const char* text) {
+    auto* page = w.window->findChild<ui::FilesPage*>();
+    page->refreshSourceList();
+    w.click("cmdAddAll");
+    w.find<QTabWidget>("SSTab1")->setCurrentIndex(1);
+    w.click("chkUse_0");
+    QTest::keyClicks(w.find("txtText_0"), text);
+    w.find<QTabWidget>("SSTab1")->setCurrentIndex(0);
+}
+
+// The same, and the Second Part numbers them from 1.
+void numberThem(Window& w, const char* text) {
+    listAllAndNameThem(w, text);
+    w.find<QTabWidget>("SSTab1")->setCurrentIndex(1);
+    w.find<QTabWidget>("tabOptions")->setCurrentIndex(1);
+    w.click("chkUse_1");
+    w.click("optNumbers_1");
+    QTest::keyClicks(w.find("txtStart_1"), "1");
+    w.find<QTabWidget>("SSTab1")->setCurrentIndex(0);
+}
+
+// A directory of more files than a list holds, made once.
+const testsupport::TempDir& bigDirectory() {
+    static const testsupport::TempDir dir;
+    static bool made = false;
+    for (int i = 0; !made && i < 32768; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "f%05d.mp3", i);
+        std::ofstream(dir.path() / name);
+    }
+    made = true;
+    return dir;
+}
+
 }  // namespace
 
 class tst_frmMain : public QObject {
@@ -83,6 +124,14 @@ private slots:
     void goWithoutAPartSaysSo();
     void goRenamesAndUndoPutsEverythingBack();
     void goWritesTagsAndUndoRestoresTheBytes();
+    void reportAfterARunSeesTheEmptiedList();
+    void emptyNameIsSaidOnceARun();
+    void undoLastSurvivesARestart();
+    void inputDuringARunIsDropped_data();
+    void inputDuringARunIsDropped();
+    void keyboardReachesSpinnersAndHelp();
+    void nothingIsShownBeforeTheWindow_data();
+    void nothingIsShownBeforeTheWindow();
 };
 
 void tst_frmMain::opensWithItsCaptionTabsAndButtons() {
@@ -353,6 +402,198 @@ void tst_frmMain::goWritesTagsAndUndoRestoresTheBytes() {
     w.click("cmdUndo");
     QVERIFY(w.files.snapshot() == before);
     QCOMPARE(w.messages, QStringList{});
+}
+
+void tst_frmMain::reportAfterARunSeesTheEmptiedList() {
+    Window w;
+    w.files.write("a.mp3", "A");
+    w.files.write("b.mp3", "B");
+    listAllAndNameThem(w, "same");  // b.mp3 finds same.mp3 taken
+    auto* lstConvert = w.find<QListView>("lstConvert");
+    auto* filSource = w.find<QListView>("filSource");
+    auto* page = w.window->findChild<ui::FilesPage*>();
+    QCOMPARE(lstConvert->model()->rowCount(), 2);
+
+    QList<int> rowsShown, rowsListed;
+    ui::MessageBox::setHook([&](const QString& text) {
+        w.messages << text;
+        QVERIFY(lstConvert->isVisible());
+        rowsShown << lstConvert->model()->rowCount() << filSource->model()->rowCount();
+        rowsListed << page->conversionList().size() << static_cast<int>(page->sourceNames().size());
+        lstConvert->grab();  // painted while the box is up
+        filSource->grab();
+    });
+    w.click("cmdGO");
+    QCOMPARE(w.messages.size(), 1);
+    QVERIFY(w.messages[0].startsWith("Some files were not handled as asked:"));
+    QCOMPARE(rowsShown, rowsListed);
+    QCOMPARE(rowsShown, (QList<int>{0, 2}));
+    QVERIFY((w.files.snapshot() == Snapshot{{"b.mp3", "B"}, {"same.mp3", "A"}}));
+}
+
+void tst_frmMain::emptyNameIsSaidOnceARun() {
+    Window w;
+    for (int i = 0; i < 20; ++i) w.files.write(QStringLiteral("song %1.mp3").arg(i, 2, 10, QChar('0')).toStdString(), "x");
+    const Snapshot before = w.files.snapshot();
+    listAllAndNameThem(w, "");
+    w.click("cmdGO");
+    QCOMPARE(w.messages.size(), 2);
+    QCOMPARE(w.messages[0], QString("No filename created. Please select a part to include."));
+    for (int i = 0; i < 20; ++i) {
+        const QString line = QString::fromStdString(w.files.file(QStringLiteral("song %1.mp3").arg(i, 2, 10, QChar('0')).toStdString())) +
+                             ": not renamed: no new name was created";
+        QVERIFY2(w.messages[1].contains(line), qPrintable(line));
+    }
+    QVERIFY(w.files.snapshot() == before);
+}
+
+// Undo last is offered for a run that was not undone, also after the program ended or was cut
+// short, and no longer once it was undone.
+void tst_frmMain::undoLastSurvivesARestart() {
+    Window w;
+    w.files.write("a.mp3", "A");
+    w.files.write("b.mp3", "B");
+    const Snapshot before = w.files.snapshot();
+    QVERIFY(!w.find("cmdUndo")->isEnabled());
+    numberThem(w, "n");
+    w.click("cmdGO");
+    QVERIFY((w.files.snapshot() == Snapshot{{"n 1.mp3", "A"}, {"n 2.mp3", "B"}}));
+
+    w.restart();
+    QVERIFY(w.find("cmdUndo")->isEnabled());
+    w.click("cmdUndo");
+    QVERIFY(w.files.snapshot() == before);
+    QVERIFY(!w.find("cmdUndo")->isEnabled());
+    w.restart();
+    QVERIFY(!w.find("cmdUndo")->isEnabled());
+
+    // A run killed after its first file: the log holds that file's record only.
+    // The options of the first run are remembered.
+    w.window->findChild<ui::FilesPage*>()->refreshSourceList();
+    w.click("cmdAddAll");
+    w.click("cmdGO");
+    QVERIFY((w.files.snapshot() == Snapshot{{"n 1.mp3", "A"}, {"n 2.mp3", "B"}}));
+    const std::string log = w.scratch.read("undo.dat");
+    QCOMPARE(log.size(), std::size_t(2 * 1288));
+    w.window.reset();
+    w.scratch.write("undo.dat", log.substr(0, 1288));
+    w.open();
+    QVERIFY(w.find("cmdUndo")->isEnabled());
+    w.click("cmdUndo");
+    QVERIFY((w.files.snapshot() == Snapshot{{"a.mp3", "A"}, {"n 2.mp3", "B"}}));
+    w.restart();
+    QVERIFY(!w.find("cmdUndo")->isEnabled());
+    QCOMPARE(w.messages, QStringList{});
+}
+
+void tst_frmMain::inputDuringARunIsDropped_data() {
+    QTest::addColumn<bool>("keys");  // the second GO comes from the keyboard
+    QTest::newRow("double click on GO") << false;
+    QTest::newRow("space bar on GO twice") << true;
+}
+
+// Input waits in the queue while a run keeps the event loop busy; posting it there is what a
+// user's second click does.
+void tst_frmMain::inputDuringARunIsDropped() {
+    QFETCH(bool, keys);
+    Window w;
+    w.files.write("a.mp3", "A");
+    w.files.write("b.mp3", "B");
+    numberThem(w, "n");
+    auto* go = w.find<QPushButton>("cmdGO");
+    go->setFocus();
+    const QPoint at = go->rect().center();
+    for (int i = 0; i < 2; ++i) {
+        if (keys) {
+            QCoreApplication::postEvent(go, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
+            QCoreApplication::postEvent(go, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " "));
+        } else {
+            const QPointF global = go->mapToGlobal(QPointF(at));
+            QCoreApplication::postEvent(go, new QMouseEvent(i ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, QPointF(at),
+                                                            global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+            QCoreApplication::postEvent(go, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton,
+                                                            Qt::NoButton, Qt::NoModifier));
+        }
+    }
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QVERIFY((w.files.snapshot() == Snapshot{{"n 1.mp3", "A"}, {"n 2.mp3", "B"}}));
+    // One GO: its log is there to undo, not emptied by a second one.
+    QCOMPARE(QFileInfo(QString::fromStdString(w.scratch.file("undo.dat"))).size(), 2 * 1288);
+    QVERIFY(w.find("cmdUndo")->isEnabled());
+    // Input made after the run counts again.
+    w.click("cmdUndo");
+    QVERIFY((w.files.snapshot() == Snapshot{{"a.mp3", "A"}, {"b.mp3", "B"}}));
+    QCOMPARE(w.messages, QStringList{});
+}
+
+void tst_frmMain::keyboardReachesSpinnersAndHelp() {
+    Window w;
+    w.find<QTabWidget>("SSTab1")->setCurrentIndex(1);
+    w.click("chkUse_0");
+    w.click("optNumbers_0");
+    auto* start = w.find<QLineEdit>("txtStart_0");
+    start->setFocus();
+    QTest::keyClick(start, Qt::Key_Tab);
+    auto* spinner = w.find<QScrollBar>("scrCount_0");
+    QCOMPARE(QApplication::focusWidget(), spinner);
+    QTest::keyClick(spinner, Qt::Key_Up);
+    QTest::keyClick(spinner, Qt::Key_Up);
+    QCOMPARE(w.find<QLabel>("lblIncr_0")->text(), QString("3"));
+    QTest::keyClick(spinner, Qt::Key_Down);
+    QCOMPARE(w.find<QLabel>("lblIncr_0")->text(), QString("2"));
+
+    // Every spinner is tall enough for both arrows, side by side with nothing.
+    w.find<QTabWidget>("SSTab1")->setCurrentIndex(2);
+    for (auto* bar : w.window->findChildren<ui::SpinScrollBar*>()) {
+        const QRect up = bar->subControlRect(QStyle::SC_ScrollBarSubLine);
+        const QRect down = bar->subControlRect(QStyle::SC_ScrollBarAddLine);
+        QVERIFY2(!up.isEmpty() && !down.isEmpty() && !up.intersects(down) && bar->rect().contains(up) &&
+                     bar->rect().contains(down),
+                 qPrintable(bar->objectName()));
+    }
+    QVERIFY(w.find<QScrollBar>("scrID3Num")->focusPolicy() & Qt::TabFocus);
+
+    QList<QUrl> opened;
+    ui::frmMain::setHelpOpener([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    QTest::keyClick(w.find("txtText_0"), Qt::Key_F1);
+    ui::frmMain::setHelpOpener({});
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/help/help.htm")});
+}
+
+void tst_frmMain::nothingIsShownBeforeTheWindow_data() {
+    QTest::addColumn<QString>("earlier");  // where an earlier start was: "", "small" or "big"
+    QTest::addColumn<QString>("now");      // the process's directory at this start
+    QTest::addColumn<bool>("noted");
+    QTest::newRow("first start in a big directory") << "" << "big" << true;
+    QTest::newRow("start in a big directory, a small one saved") << "small" << "big" << false;
+    QTest::newRow("a big directory saved") << "big" << "small" << true;
+}
+
+void tst_frmMain::nothingIsShownBeforeTheWindow() {
+    QFETCH(QString, earlier);
+    QFETCH(QString, now);
+    QFETCH(bool, noted);
+    Window w(false);
+    const auto directory = [&](const QString& which) {
+        return QString::fromStdString((which == "big" ? bigDirectory() : w.files).path().string());
+    };
+    if (!earlier.isEmpty()) {
+        QDir::setCurrent(directory(earlier));
+        w.open();
+        w.window.reset();
+        w.messages.clear();
+        w.withWindow.clear();
+    }
+    QDir::setCurrent(directory(now));
+    w.open();
+    QApplication::processEvents();
+    const QString tooLong = "This directory holds more than 32767 files. The source list shows the first 32767 of them.";
+    QCOMPARE(w.messages, noted ? QStringList{tooLong} : QStringList{});
+    QCOMPARE(w.withWindow, noted ? QList<bool>{true} : QList<bool>{});
 }
 
 QTEST_MAIN(tst_frmMain)

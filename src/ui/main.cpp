@@ -7,6 +7,9 @@
 #include <QSettings>
 
 int main(int argc, char* argv[]) {
+    // The window lays itself out in twips from the screen's dpi. Scaled by a fraction instead
+    // (150% is 1.5), Qt would draw one-pixel frames at half pixels, and the lists lose them.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Brindlemoxel"));
     QCoreApplication::setApplicationName(QStringLiteral("Brindlemoxel"));

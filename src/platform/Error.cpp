@@ -16,6 +16,7 @@ std::string describe(int number) {
     case ErrInputPastEnd: return "Input past end of file";
     case ErrPathFileAccess: return "Path/File access error";
     case ErrPathNotFound: return "Path not found";
+    case ErrDllEntryPoint: return "Specified DLL function not found";
     default: return "Application-defined or object-defined error";
     }
 }

@@ -16,6 +16,7 @@ enum ErrorNumber : int {
     ErrInputPastEnd = 62,
     ErrPathFileAccess = 75,
     ErrPathNotFound = 76,
+    ErrDllEntryPoint = 453,
 };
 
 struct Error {

@@ -3,6 +3,7 @@
 #include "id3/modGenreList.h"
 #include "platform/AppDirs.h"
 #include "platform/Error.h"
+#include "platform/Shell.h"
 #include "ui/BackgroundJob.h"
 #include "ui/Controls.h"
 #include "ui/FilesPage.h"
@@ -176,11 +177,18 @@ void frmMain::cmdHelp_Click() {
     // openUrl hands the page to the desktop's launcher without waiting: what the viewer then
     // finds (no page, no program for HTML) never comes back here. False means the launcher
     // itself could not be found or started, so the call could not be made at all.
-    const bool made = helpOpener() ? helpOpener()(url) : QDesktopServices::openUrl(url);
-    if (!made) {
-        const platform::Error e = platform::makeError(platform::ErrFileNotFound);
-        MessageBox::show(this, QStringLiteral("Error: %1 %2").arg(e.number).arg(QString::fromStdString(e.description)));
-    }
+    // On Windows Qt's opener gives false also when the shell only reports a missing page, so
+    // the shell is called there directly and its report is not looked at.
+    platform::Error error;
+    bool made = true;
+    if (helpOpener())
+        made = helpOpener()(url);
+    else if (!platform::shellOpen(QDir::toNativeSeparators(helpPath()).toStdString(), error))
+        made = QDesktopServices::openUrl(url);
+    if (!made && !error) error = platform::makeError(platform::ErrFileNotFound);
+    if (error)
+        MessageBox::show(this,
+                         QStringLiteral("Error: %1 %2").arg(error.number).arg(QString::fromStdString(error.description)));
 }
 
 void frmMain::cmdEnd_Click() {

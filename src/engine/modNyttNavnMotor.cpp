@@ -552,9 +552,13 @@ struct RenameEngine::Run {
             if (o.optID3Change && tagStep() == Outcome::SkipFile) return;
         }
         if (newName.empty()) {
+            if (act.pretends()) {
+                fileNotes.push_back(kNoNameCreated);
+                if (tagWritten) report("not renamed: no new name was created");
+                return;
+            }
             // Said once a run; the files it concerns are in the report.
-            if (act.pretends()) fileNotes.push_back(kNoNameCreated);
-            else if (!emptyNameShown) engine.ui_.showMessage(kNoNameCreated);
+            if (!emptyNameShown) engine.ui_.showMessage(kNoNameCreated);
             emptyNameShown = true;
             report("not renamed: no new name was created");
             return;

@@ -480,7 +480,8 @@ void tst_frmMain::undoLastSurvivesARestart() {
     w.open();
     QVERIFY(w.find("cmdUndo")->isEnabled());
     w.click("cmdUndo");
-    QVERIFY((w.files.snapshot() == Snapshot{{"a.mp3", "A"}, {"n 2.mp3", "B"}}));
+    // The journal beside the log knows the file the log lost.
+    QVERIFY(w.files.snapshot() == before);
     w.restart();
     QVERIFY(!w.find("cmdUndo")->isEnabled());
     QCOMPARE(w.messages, QStringList{});

@@ -4,10 +4,13 @@
 #include "platform/Paths.h"
 #include "ui/NameListModel.h"
 
+#include <QFile>
+#include <QFileSystemWatcher>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStandardItemModel>
 #include <QStyle>
+#include <QTimer>
 
 #include <vector>
 
@@ -18,7 +21,11 @@ constexpr int kPathRole = Qt::UserRole + 1;
 
 }  // namespace
 
-DirectoryBrowser::DirectoryBrowser(QWidget* parent) : QTreeView(parent), model_(new QStandardItemModel(this)) {
+DirectoryBrowser::DirectoryBrowser(QWidget* parent)
+    : QTreeView(parent),
+      model_(new QStandardItemModel(this)),
+      watcher_(new QFileSystemWatcher(this)),
+      settle_(new QTimer(this)) {
     setModel(model_);
     setHeaderHidden(true);
     setRootIsDecorated(false);
@@ -29,8 +36,15 @@ DirectoryBrowser::DirectoryBrowser(QWidget* parent) : QTreeView(parent), model_(
     // Every level is always open: no expand arrows, only the indentation shows the depth.
     setStyleSheet(QStringLiteral("QTreeView::branch { image: none; border-image: none; }"));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    // The highlight marks the directory in use, not where a click or an arrow key went: the
+    // keyboard's place is the focus frame, and only opening an entry moves the highlight.
+    setSelectionMode(QAbstractItemView::NoSelection);
     connect(this, &QTreeView::doubleClicked, this, &DirectoryBrowser::openEntry);
+    // A copy of many files changes a directory many times: one look once it has settled.
+    settle_->setSingleShot(true);
+    settle_->setInterval(100);
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, settle_, qOverload<>(&QTimer::start));
+    connect(settle_, &QTimer::timeout, this, &DirectoryBrowser::followDisk);
 }
 
 platform::Error DirectoryBrowser::setPath(const std::string& path) {
@@ -40,6 +54,21 @@ platform::Error DirectoryBrowser::setPath(const std::string& path) {
 }
 
 void DirectoryBrowser::refresh() { fill(path_); }
+
+void DirectoryBrowser::followDisk() {
+    if (path_.empty()) return;
+    if (fill(path_)) emit vanished(QByteArray::fromStdString(path_));
+}
+
+// The directory in use for its subdirectories, and every directory above it, so that a
+// renamed or removed ancestor is seen too.
+void DirectoryBrowser::watch() {
+    if (const QStringList watched = watcher_->directories(); !watched.isEmpty()) watcher_->removePaths(watched);
+    QStringList paths;
+    for (const platform::PathLevel& level : platform::pathLevels(path_))
+        paths << QFile::decodeName(QByteArray::fromStdString(level.path));
+    watcher_->addPaths(paths);
+}
 
 platform::Error DirectoryBrowser::fill(const std::string& path) {
     std::vector<std::string> subdirectories;
@@ -58,6 +87,8 @@ platform::Error DirectoryBrowser::fill(const std::string& path) {
         parent = item;
     }
     QStandardItem* current = parent;
+    current->setData(palette().brush(QPalette::Highlight), Qt::BackgroundRole);
+    current->setData(palette().brush(QPalette::HighlightedText), Qt::ForegroundRole);
     QList<QStandardItem*> children;
     children.reserve(static_cast<qsizetype>(subdirectories.size()));
     for (const auto& name : subdirectories) {
@@ -71,6 +102,7 @@ platform::Error DirectoryBrowser::fill(const std::string& path) {
     const QModelIndex currentIndex = model_->indexFromItem(current);
     setCurrentIndex(currentIndex);
     scrollTo(currentIndex);
+    watch();
     return {};
 }
 

@@ -1,13 +1,17 @@
 #pragma once
 // The directory browser: the current directory's ancestors from the root down, the current
 // directory, and its subdirectories one level in. A double-click or Enter opens an entry.
+// It follows the disk: folders other programs make or remove appear and go, and the directory
+// in use is the one highlighted.
 #include "platform/Error.h"
 
 #include <QTreeView>
 
 #include <string>
 
+class QFileSystemWatcher;
 class QStandardItemModel;
+class QTimer;
 
 namespace ui {
 
@@ -26,6 +30,8 @@ public:
 signals:
     // The user opened an entry: the owner decides whether to move there.
     void openRequested(const QByteArray& path);
+    // The directory in use is gone from the disk; the tree still shows it.
+    void vanished(const QByteArray& path);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -33,8 +39,12 @@ protected:
 private:
     void openEntry(const QModelIndex& index);
     platform::Error fill(const std::string& path);
+    void watch();
+    void followDisk();
 
     QStandardItemModel* model_;
+    QFileSystemWatcher* watcher_;
+    QTimer* settle_;
     std::string path_;
 };
 

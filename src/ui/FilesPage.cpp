@@ -172,6 +172,10 @@ void FilesPage::buildControls() {
             [this](const QByteArray& path) { userOpenedDirectory(true, path.toStdString()); });
     connect(dirDest_, &DirectoryBrowser::openRequested, this,
             [this](const QByteArray& path) { userOpenedDirectory(false, path.toStdString()); });
+    connect(dirSource_, &DirectoryBrowser::vanished, this,
+            [this](const QByteArray& path) { directoryVanished(true, path.toStdString()); });
+    connect(dirDest_, &DirectoryBrowser::vanished, this,
+            [this](const QByteArray& path) { directoryVanished(false, path.toStdString()); });
 }
 
 engine::ConversionList& FilesPage::conversionList() { return list_; }
@@ -256,6 +260,19 @@ void FilesPage::userOpenedDirectory(bool source, const std::string& path) {
         return;
     }
     source ? dirSource_Change() : dirDest_Change();
+}
+
+void FilesPage::directoryVanished(bool source, const std::string& path) {
+    DirectoryBrowser* dir = source ? dirSource_ : dirDest_;
+    // The nearest directory above it that is still there; the system's root at the least.
+    std::vector<platform::PathLevel> levels = platform::pathLevels(path);
+    if (!levels.empty()) levels.pop_back();
+    bool moved = false;
+    for (auto it = levels.rbegin(); it != levels.rend() && !moved; ++it) moved = !dir->setPath(it->path);
+    if (!moved) dir->setPath(platform::systemRoot());
+    source ? dirSource_Change() : dirDest_Change();
+    message(QString::fromUtf8("The directory ") + decodedName(path) + QString::fromUtf8(" is gone. ") +
+            decodedName(dir->path()) + QString::fromUtf8(" is shown instead."));
 }
 
 void FilesPage::drvSource_Change() {

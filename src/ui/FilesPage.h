@@ -70,6 +70,8 @@ private:
     // The user picked a drive or opened a directory: refuse what cannot be read.
     void userChoseDrive(bool source);
     void userOpenedDirectory(bool source, const std::string& path);
+    // The directory in use was removed or renamed by another program.
+    void directoryVanished(bool source, const std::string& path);
     // Start-up: false when the drive or directory is not there (the caller falls back).
     bool restoreDrive(bool source, const std::string& text);
     bool restoreDirectory(bool source, const std::string& path);

@@ -171,6 +171,21 @@ private:
         walk({});
         return out;
     }
+    // The entries shown highlighted: the directory in use, and nothing else.
+    static QStringList highlighted(ui::DirectoryBrowser* b) {
+        QStringList out;
+        const auto* model = static_cast<QStandardItemModel*>(b->model());
+        std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+            for (int i = 0; i < model->rowCount(parent); ++i) {
+                const QModelIndex child = model->index(i, 0, parent);
+                if (child.data(Qt::BackgroundRole).isValid() || b->selectionModel()->isSelected(child))
+                    out << child.data().toString();
+                walk(child);
+            }
+        };
+        walk({});
+        return out;
+    }
     QStringList rootToTmp() const {
         QStringList out{"/"};
         for (const auto& part : tmp->path().relative_path()) out << QString::fromStdString(part.string());
@@ -315,6 +330,53 @@ private slots:
         doubleClick(browser("dirDest"), "/");
         QCOMPARE(page->destinationDirectory(), std::string("/"));
         QVERIFY(messages.isEmpty());
+    }
+
+    // Folders other programs make or remove show up and go, in both trees; a click moves the
+    // keyboard's place, never the highlight, which stays on the directory in use.
+    void treesFollowTheDisk() {
+        tmp->mkdir("a/old");
+        startAt(path("a"), path("a"));
+        fs::create_directory(tmp->path() / "a" / "new");
+        fs::remove(tmp->path() / "a" / "old");
+        for (const char* name : {"dirSource", "dirDest"}) {
+            QTRY_VERIFY(browserTexts(browser(name)).contains("new"));
+            QTRY_VERIFY(!browserTexts(browser(name)).contains("old"));
+            QCOMPARE(highlighted(browser(name)), QStringList{"a"});
+        }
+        ui::DirectoryBrowser* b = browser("dirSource");
+        const QModelIndex other = entry(b, "new");
+        QTest::mouseClick(b->viewport(), Qt::LeftButton, {}, b->visualRect(other).center());
+        QCOMPARE(b->currentIndex(), other);
+        QCOMPARE(highlighted(b), QStringList{"a"});
+        QCOMPARE(page->sourceDirectory(), path("a"));
+        QVERIFY(messages.isEmpty());
+    }
+
+    void vanishedDirectoryGivesWayToItsNearestAncestor_data() {
+        QTest::addColumn<bool>("renamed");  // else removed
+        QTest::newRow("removed") << false;
+        QTest::newRow("a directory above it renamed") << true;
+    }
+    void vanishedDirectoryGivesWayToItsNearestAncestor() {
+        QFETCH(bool, renamed);
+        tmp->mkdir("a/b/c");
+        touch("a/x.mp3");
+        touch("a/b/c/y.mp3");
+        startAt(path("a/b/c"), path("a/b/c"));
+        QCOMPARE(page->sourceNames(), Names{"y.mp3"});
+        if (renamed) fs::rename(tmp->path() / "a" / "b", tmp->path() / "a" / "r");
+        else fs::remove_all(tmp->path() / "a" / "b");
+        QTRY_COMPARE(page->sourceDirectory(), path("a"));
+        QTRY_COMPARE(page->destinationDirectory(), path("a"));
+        QCOMPARE(stored("Spath"), QString::fromStdString(path("a")));
+        QCOMPARE(stored("Dpath"), QString::fromStdString(path("a")));
+        QCOMPARE(page->sourceNames(), Names{"x.mp3"});
+        QCOMPARE(highlighted(browser("dirSource")), QStringList{"a"});
+        QCOMPARE(highlighted(browser("dirDest")), QStringList{"a"});
+        const QString said = "The directory " + QString::fromStdString(path("a/b/c")) + " is gone. " +
+                             QString::fromStdString(path("a")) + " is shown instead.";
+        QTRY_COMPARE(messages, (QStringList{said, said}));
     }
 
     void directoryGoneSinceShownIsRefused() {

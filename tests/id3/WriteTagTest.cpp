@@ -76,6 +76,12 @@ INSTANTIATE_TEST_SUITE_P(
                   tagBytes("Old title", "An artist name far longer than", "Old album", "1990", "Old comment", 0xEE)},
         WriteCase{"NulPaddingSurvives", "n.mp3", audio("n") + kNulTag, {}, audio("n") + kNulTag,
                   kNulTag.substr(0, 127) + "\xEE"},
+        // The byte written is the standard number of the genre picked: Bebob 85, Folklore 115.
+        WriteCase{"GenreAfterTheGap", "p.mp3", audio("p") + kOldTag, newGenre(84),
+                  audio("p") + tagBytes("Old title", "Old artist", "Old album", "1990", "Old comment", 85),
+                  tagBytes("Old title", "Old artist", "Old album", "1990", "Old comment", 0xEE)},
+        WriteCase{"LastGenre", "q.mp3", kUntagged, newGenre(114), kUntagged + tagBytes("", "", "", "", "", 115),
+                  "bbb" + kBlankFields + "\xEE"},
         WriteCase{"HighGenreKept", "g.mp3", audio("g") + tagBytes("T", "A", "B", "2002", "C", 255), {},
                   audio("g") + tagBytes("T", "A", "B", "2002", "C", 255), tagBytes("T", "A", "B", "2002", "C", 0xEE)},
         WriteCase{"StoredSpacesTrimmed", "s.mp3", audio("s") + tagBytes("  Intro", "A", "B", "2002", " C", 3), {},

@@ -40,10 +40,14 @@ DirectoryBrowser::DirectoryBrowser(QWidget* parent)
     // keyboard's place is the focus frame, and only opening an entry moves the highlight.
     setSelectionMode(QAbstractItemView::NoSelection);
     connect(this, &QTreeView::doubleClicked, this, &DirectoryBrowser::openEntry);
-    // A copy of many files changes a directory many times: one look once it has settled.
+    // A copy of many files changes a directory many times: one look a little after the first
+    // change, not one per change. The look is not put off by further changes, which a busy
+    // directory above this one would do for ever.
     settle_->setSingleShot(true);
     settle_->setInterval(100);
-    connect(watcher_, &QFileSystemWatcher::directoryChanged, settle_, qOverload<>(&QTimer::start));
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
+        if (!settle_->isActive()) settle_->start();
+    });
     connect(settle_, &QTimer::timeout, this, &DirectoryBrowser::followDisk);
 }
 
@@ -57,7 +61,18 @@ void DirectoryBrowser::refresh() { fill(path_); }
 
 void DirectoryBrowser::followDisk() {
     if (path_.empty()) return;
-    if (fill(path_)) emit vanished(QByteArray::fromStdString(path_));
+    std::vector<std::string> subdirectories;
+    if (platform::listSubdirectories(path_, subdirectories)) {
+        emit vanished(QByteArray::fromStdString(path_));
+        return;
+    }
+    // Busy directories above this one change often: only a change of what is shown counts,
+    // and the keyboard's place stays where it was.
+    if (subdirectories == shown_) return;
+    const QByteArray place = currentIndex().data(kPathRole).toByteArray();
+    showListing(path_, std::move(subdirectories));
+    const auto found = model_->match(model_->index(0, 0), kPathRole, place, 1, Qt::MatchExactly | Qt::MatchRecursive);
+    if (!found.isEmpty()) setCurrentIndex(found.first());
 }
 
 // The directory in use for its subdirectories, and every directory above it, so that a
@@ -73,6 +88,11 @@ void DirectoryBrowser::watch() {
 platform::Error DirectoryBrowser::fill(const std::string& path) {
     std::vector<std::string> subdirectories;
     if (auto error = platform::listSubdirectories(path, subdirectories)) return error;
+    showListing(path, std::move(subdirectories));
+    return {};
+}
+
+void DirectoryBrowser::showListing(const std::string& path, std::vector<std::string> subdirectories) {
     path_ = path;
 
     const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
@@ -98,12 +118,12 @@ platform::Error DirectoryBrowser::fill(const std::string& path) {
         children.append(item);
     }
     current->appendRows(children);
+    shown_ = std::move(subdirectories);
     expandAll();
     const QModelIndex currentIndex = model_->indexFromItem(current);
     setCurrentIndex(currentIndex);
     scrollTo(currentIndex);
     watch();
-    return {};
 }
 
 void DirectoryBrowser::keyPressEvent(QKeyEvent* event) {

@@ -8,6 +8,7 @@
 #include <QTreeView>
 
 #include <string>
+#include <vector>
 
 class QFileSystemWatcher;
 class QStandardItemModel;
@@ -39,6 +40,7 @@ protected:
 private:
     void openEntry(const QModelIndex& index);
     platform::Error fill(const std::string& path);
+    void showListing(const std::string& path, std::vector<std::string> subdirectories);
     void watch();
     void followDisk();
 
@@ -46,6 +48,7 @@ private:
     QFileSystemWatcher* watcher_;
     QTimer* settle_;
     std::string path_;
+    std::vector<std::string> shown_;  // the subdirectories listed under it
 };
 
 }  // namespace ui

@@ -349,6 +349,15 @@ private slots:
         QTest::mouseClick(b->viewport(), Qt::LeftButton, {}, b->visualRect(other).center());
         QCOMPARE(b->currentIndex(), other);
         QCOMPARE(highlighted(b), QStringList{"a"});
+        // A change above that leaves the tree as it is keeps the keyboard's place; one that
+        // changes it keeps it on the same entry.
+        touch("elsewhere.mp3");
+        QTest::qWait(300);
+        QCOMPARE(b->currentIndex(), other);
+        fs::create_directory(tmp->path() / "a" / "newer");
+        QTRY_VERIFY(browserTexts(b).contains("newer"));
+        QCOMPARE(b->currentIndex().data().toString(), QString("new"));
+        QCOMPARE(highlighted(b), QStringList{"a"});
         QCOMPARE(page->sourceDirectory(), path("a"));
         QVERIFY(messages.isEmpty());
     }

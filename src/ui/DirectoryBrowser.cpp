@@ -4,7 +4,6 @@
 #include "platform/Paths.h"
 #include "ui/NameListModel.h"
 
-#include <QFile>
 #include <QFileSystemWatcher>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -81,7 +80,7 @@ void DirectoryBrowser::watch() {
     if (const QStringList watched = watcher_->directories(); !watched.isEmpty()) watcher_->removePaths(watched);
     QStringList paths;
     for (const platform::PathLevel& level : platform::pathLevels(path_))
-        paths << QFile::decodeName(QByteArray::fromStdString(level.path));
+        paths << decodedName(level.path);  // our paths are UTF-8 on Windows, not ANSI
     watcher_->addPaths(paths);
 }
 

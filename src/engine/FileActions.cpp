@@ -4,23 +4,77 @@ namespace engine {
 
 using platform::Error;
 
-Error DiskActions::getAttributes(const std::string& path, std::uint16_t& attributes) {
-    return platform::getAttributes(path, attributes);
+namespace {
+// Open directories at a time: a list may span any number of them, descriptors are fewer.
+constexpr std::size_t kOpenDirectories = 64;
+}  // namespace
+
+const platform::DirectoryHandle* DiskActions::directoryOf(const std::string& path, std::string& name) {
+    const std::size_t cut = path.find_last_of(platform::kSeparator);
+    if (cut == std::string::npos) return nullptr;
+    name = path.substr(cut + 1);
+    const std::string prefix = path.substr(0, cut + 1);
+    auto it = directories_.find(prefix);
+    if (it == directories_.end()) {
+        // Beyond the limit the path calls answer; a handle once open stays for the run.
+        if (directories_.size() >= kOpenDirectories) return nullptr;
+        it = directories_.emplace(prefix, platform::DirectoryHandle()).first;
+        it->second.open(prefix);  // stays closed when it fails: the path calls report why
+    }
+    return it->second.isOpen() && !name.empty() ? &it->second : nullptr;
 }
+
+Error DiskActions::entryKind(const std::string& path, platform::EntryKind& kind) {
+    seenPath_.clear();
+    std::string name;
+    const platform::DirectoryHandle* directory = directoryOf(path, name);
+    if (!directory) return platform::entryKind(path, kind);
+    if (Error e = directory->entry(name, seen_)) return e;
+    seenPath_ = path;
+    kind = seen_.kind;
+    return {};
+}
+
+Error DiskActions::fileStatus(const std::string& path, platform::FileStatus& status) {
+    if (path != seenPath_) return platform::fileStatus(path, status);
+    status = seen_.status;
+    return {};
+}
+
+Error DiskActions::getAttributes(const std::string& path, std::uint16_t& attributes) {
+    std::string name;
+    const platform::DirectoryHandle* directory = path == seenPath_ ? directoryOf(path, name) : nullptr;
+    if (!directory) return platform::getAttributes(path, attributes);
+    return directory->getAttributes(name, seen_, attributes);
+}
+
 Error DiskActions::setAttributes(const std::string& path, std::uint16_t attributes) {
+    seenPath_.clear();
     return platform::setAttributes(path, attributes);
 }
+
 Error DiskActions::fileIdentity(const std::string& path, platform::FileId& id) {
-    return platform::fileIdentity(path, id);
+    std::string name;
+    const platform::DirectoryHandle* directory = directoryOf(path, name);
+    return directory ? directory->fileIdentity(name, id) : platform::fileIdentity(path, id);
 }
-Error DiskActions::entryKind(const std::string& path, platform::EntryKind& kind) {
-    return platform::entryKind(path, kind);
-}
+
 Error DiskActions::renameNoReplace(const std::string& from, const std::string& to, std::string* stranded) {
-    return platform::renameNoReplace(from, to, stranded);
+    seenPath_.clear();
+    std::string fromName, toName;
+    const platform::DirectoryHandle* source = directoryOf(from, fromName);
+    const platform::DirectoryHandle* target = source ? directoryOf(to, toName) : nullptr;
+    if (!target) return platform::renameNoReplace(from, to, stranded);
+    return source->renameNoReplace(fromName, *target, toName, stranded);
 }
+
 Error DiskActions::replaceFile(const std::string& from, const std::string& to) {
-    return platform::replaceFile(from, to);
+    seenPath_.clear();
+    std::string fromName, toName;
+    const platform::DirectoryHandle* source = directoryOf(from, fromName);
+    const platform::DirectoryHandle* target = source ? directoryOf(to, toName) : nullptr;
+    if (!target) return platform::replaceFile(from, to);
+    return source->replaceFile(fromName, *target, toName);
 }
 
 std::string PretendedActions::key(const std::string& path) {
@@ -68,6 +122,12 @@ Error PretendedActions::entryKind(const std::string& path, platform::EntryKind& 
     if (!real) return platform::makeError(platform::ErrFileNotFound, path);
     kind = *onDisk(*real);
     return {};
+}
+
+Error PretendedActions::fileStatus(const std::string& path, platform::FileStatus& status) {
+    const std::optional<std::string> real = resolve(path);
+    if (!real) return platform::makeError(platform::ErrFileNotFound, path);
+    return platform::fileStatus(*real, status);
 }
 
 Error PretendedActions::renameNoReplace(const std::string& from, const std::string& to, std::string*) {

@@ -542,7 +542,7 @@ struct RenameEngine::Run {
         if (!newName.empty() && !checkNewName(newFileName, newFileNameLog, entry.exactNewFileName)) return;
         if (!newName.empty()) entry.newFileName = newFileNameLog;
         // What tells the file again when Undo looks for it (a file that is gone fails below).
-        if (!act.pretends()) platform::fileStatus(source(), entry.source);
+        if (!act.pretends()) act.fileStatus(source(), entry.source);
 
         if (isLink) {
             linkSteps();

@@ -10,6 +10,13 @@
 
 namespace platform {
 
+// What stands at a name, the entry itself and not what a link leads to.
+struct EntryStatus {
+    EntryKind kind = EntryKind::Other;
+    FileStatus status;
+    std::uint32_t mode = 0;  // POSIX permission bits; 0 on Windows
+};
+
 class DirectoryHandle {
 public:
     DirectoryHandle() = default;
@@ -34,8 +41,10 @@ public:
     // once, on first use).
     bool ignoresCase() const;
 
-    // What stands at the name, the entry itself and not what a link leads to, and its identity.
-    Error entry(const std::string& name, EntryKind& kind, FileId& id) const;
+    // One stat of the entry at the name.
+    Error entry(const std::string& name, EntryStatus& entry) const;
+    // As getAttributes, for the name whose entry was just seen: no second stat (POSIX).
+    Error getAttributes(const std::string& name, const EntryStatus& seen, std::uint16_t& attributes) const;
     // The identity of what the name leads to, as fileIdentity.
     Error fileIdentity(const std::string& name, FileId& id) const;
     // As platform::renameNoReplace, from a name here to a name in `to` (which may be this

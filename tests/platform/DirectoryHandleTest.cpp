@@ -79,18 +79,28 @@ TEST(DirectoryHandleTest, EntriesAndIdentitiesAsThePathCallsSeeThem) {
     EXPECT_EQ(d.prefix(), dir.stored());
     EXPECT_EQ(d.pathOf("song.mp3"), dir.file("song.mp3"));
 
-    platform::EntryKind kind;
-    platform::FileId id, byPath, followed;
-    ASSERT_FALSE(d.entry("song.mp3", kind, id));
-    EXPECT_EQ(kind, platform::EntryKind::RegularFile);
-    ASSERT_FALSE(platform::fileIdentity(dir.file("song.mp3"), byPath));
-    EXPECT_EQ(id, byPath);
+    platform::EntryStatus entry;
+    platform::FileStatus byPath;
+    platform::FileId followed;
+    ASSERT_FALSE(d.entry("song.mp3", entry));
+    EXPECT_EQ(entry.kind, platform::EntryKind::RegularFile);
+    ASSERT_FALSE(platform::fileStatus(dir.file("song.mp3"), byPath));
+    EXPECT_EQ(entry.status.id, byPath.id);
+    EXPECT_EQ(entry.status.size, 1u);
+    EXPECT_EQ(entry.status.modified, byPath.modified);
     ASSERT_FALSE(d.fileIdentity("song.mp3", followed));
-    EXPECT_EQ(followed, byPath);
-    ASSERT_FALSE(d.entry("folder", kind, id));
-    EXPECT_EQ(kind, platform::EntryKind::Directory);
-    EXPECT_EQ(d.entry("gone.mp3", kind, id).number, platform::ErrFileNotFound);
-    EXPECT_EQ(d.fileIdentity("gone.mp3", id).number, platform::ErrFileNotFound);
+    EXPECT_EQ(followed, byPath.id);
+    std::uint16_t attributes = 99, attributesByPath = 98;
+    ASSERT_FALSE(platform::setAttributes(dir.file("song.mp3"), platform::AttrReadOnly + platform::AttrHidden));
+    ASSERT_FALSE(d.entry("song.mp3", entry));
+    ASSERT_FALSE(d.getAttributes("song.mp3", entry, attributes));
+    ASSERT_FALSE(platform::getAttributes(dir.file("song.mp3"), attributesByPath));
+    EXPECT_EQ(attributes, attributesByPath);
+    EXPECT_EQ(attributes, testsupport::readBack(platform::AttrReadOnly + platform::AttrHidden));
+    ASSERT_FALSE(d.entry("folder", entry));
+    EXPECT_EQ(entry.kind, platform::EntryKind::Directory);
+    EXPECT_EQ(d.entry("gone.mp3", entry).number, platform::ErrFileNotFound);
+    EXPECT_EQ(d.fileIdentity("gone.mp3", followed).number, platform::ErrFileNotFound);
 
     // Two handles on one directory know it for one.
     DirectoryHandle again;

@@ -226,6 +226,11 @@ Error setAttributes(const std::string& path, std::uint16_t attributes) {
     return setAttributesOf({path, -1}, mode, attributes);
 }
 
+Error posix::attributesWithMode(const std::string& path, mode_t mode, std::uint16_t& attributes) {
+    if (Error e = injectedFault(Operation::GetAttributes, path)) return e;
+    return attributesOf({path, -1}, mode & 07777, attributes);
+}
+
 Error File::getAttributes(std::uint16_t& attributes) {
     if (handle_ < 0) return makeError(ErrBadFileName);
     if (Error e = injectedFault(Operation::GetAttributes, path_)) return e;

@@ -71,14 +71,20 @@ void DirectoryHandle::close() {
     ignoresCase_ = -1;
 }
 
-Error DirectoryHandle::entry(const std::string& name, EntryKind& kind, FileId& id) const {
+Error DirectoryHandle::entry(const std::string& name, EntryStatus& entry) const {
     if (Error e = fault(Operation::Identity, *this, name)) return e;
-    struct stat st;
-    if (::fstatat(fdOf(handle_), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return posix::pathError(errno, pathOf(name));
-    kind = kindOf(st.st_mode);
-    id = idOf(st);
+    mode_t mode = 0;
+    if (const int code = posix::statusAt(fdOf(handle_), name.c_str(), entry.status, mode))
+        return posix::pathError(code, pathOf(name));
+    entry.kind = kindOf(mode);
+    entry.mode = static_cast<std::uint32_t>(mode & 07777);
     return {};
+}
+
+Error DirectoryHandle::getAttributes(const std::string& name, const EntryStatus& seen,
+                                     std::uint16_t& attributes) const {
+    // The extended attribute has no call relative to a directory here: by path.
+    return posix::attributesWithMode(pathOf(name), static_cast<mode_t>(seen.mode), attributes);
 }
 
 Error DirectoryHandle::fileIdentity(const std::string& name, FileId& id) const {

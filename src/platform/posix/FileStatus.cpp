@@ -13,11 +13,10 @@
 
 namespace platform {
 
-Error fileStatus(const std::string& path, FileStatus& status) {
-    if (Error e = injectedFault(Operation::Identity, path)) return e;
+int posix::statusAt(int directory, const char* name, FileStatus& status, mode_t& mode) {
 #ifdef STATX_BTIME
     struct statx sx;
-    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0) {
+    if (::statx(directory, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0) {
         status.id.device = static_cast<std::uint64_t>(makedev(sx.stx_dev_major, sx.stx_dev_minor));
         status.id.inode = sx.stx_ino;
         status.size = sx.stx_size;
@@ -25,17 +24,26 @@ Error fileStatus(const std::string& path, FileStatus& status) {
         status.created = (sx.stx_mask & STATX_BTIME)
                              ? static_cast<std::int64_t>(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec
                              : 0;
-        return {};
+        mode = sx.stx_mode;
+        return 0;
     }
-    if (errno != ENOSYS) return posix::pathError(errno, path);
+    if (errno != ENOSYS) return errno;
 #endif
     struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) return posix::pathError(errno, path);
+    if (::fstatat(directory, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
     status.id.device = static_cast<std::uint64_t>(st.st_dev);
     status.id.inode = static_cast<std::uint64_t>(st.st_ino);
     status.size = static_cast<std::uint64_t>(st.st_size);
     status.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     status.created = 0;
+    mode = st.st_mode;
+    return 0;
+}
+
+Error fileStatus(const std::string& path, FileStatus& status) {
+    if (Error e = injectedFault(Operation::Identity, path)) return e;
+    mode_t mode = 0;
+    if (const int code = posix::statusAt(AT_FDCWD, path.c_str(), status, mode)) return posix::pathError(code, path);
     return {};
 }
 

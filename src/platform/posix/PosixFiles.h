@@ -3,6 +3,7 @@
 // share, and the fallbacks of renameNoReplace, open to tests that cannot reach them through
 // a file system that refuses RENAME_NOREPLACE.
 #include "platform/Error.h"
+#include "platform/Files.h"
 
 #include <string>
 #include <sys/stat.h>
@@ -48,6 +49,13 @@ Error pathError(int code, const std::string& path);
 // The directory part of a path ("." when it has none) and its last component.
 std::string directoryOf(const std::string& path);
 std::string nameOf(const std::string& path);
+
+// The status of a name relative to a directory descriptor (or AT_FDCWD), the entry itself, and
+// its mode (type and permission bits). 0, or the errno.
+int statusAt(int directory, const char* name, FileStatus& status, mode_t& mode);
+
+// getAttributes for a file whose mode (permission bits) a stat has just seen.
+Error attributesWithMode(const std::string& path, mode_t mode, std::uint16_t& attributes);
 
 // renameNoReplace without asking the test hook, for callers that asked it already.
 Error renameNoReplaceUnhooked(const std::string& from, const std::string& to, std::string* stranded);

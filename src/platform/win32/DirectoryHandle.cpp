@@ -1,6 +1,7 @@
 #include "platform/DirectoryHandle.h"
 
 #include "platform/FaultHook.h"
+#include "platform/win32/FileStatus.h"
 #include "platform/win32/Wide.h"
 
 #include <windows.h>
@@ -56,31 +57,25 @@ void DirectoryHandle::close() {
     ignoresCase_ = -1;
 }
 
-Error DirectoryHandle::entry(const std::string& name, EntryKind& kind, FileId& id) const {
+Error DirectoryHandle::entry(const std::string& name, EntryStatus& entry) const {
     const std::string path = pathOf(name);
     if (Error e = injectedFault(Operation::Identity, path)) return e;
     std::wstring wide;
     if (Error e = win32::widePath(path, wide)) return e;
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return win32::lastError(path);
-    kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? EntryKind::SymbolicLink
-           : (attributes & FILE_ATTRIBUTE_DIRECTORY)   ? EntryKind::Directory
-           : (attributes & FILE_ATTRIBUTE_DEVICE)      ? EntryKind::Other
-                                                       : EntryKind::RegularFile;
-    id = {};
+    entry.kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? EntryKind::SymbolicLink
+                 : (attributes & FILE_ATTRIBUTE_DIRECTORY)   ? EntryKind::Directory
+                 : (attributes & FILE_ATTRIBUTE_DEVICE)      ? EntryKind::Other
+                                                             : EntryKind::RegularFile;
+    entry.status = {};
     // A device (CON, NUL) is not opened; a link is taken as itself.
-    if (kind == EntryKind::Other) return {};
-    const HANDLE h = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return win32::lastError(path);
-    BY_HANDLE_FILE_INFORMATION info;
-    const bool known = GetFileInformationByHandle(h, &info) != FALSE;
-    const DWORD code = GetLastError();
-    CloseHandle(h);
-    if (!known) return errorFromWin32(code, path);
-    id.device = info.dwVolumeSerialNumber;
-    id.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    return {};
+    if (entry.kind == EntryKind::Other) return {};
+    return win32::statusOf(wide, path, entry.status);
+}
+
+Error DirectoryHandle::getAttributes(const std::string& name, const EntryStatus&, std::uint16_t& attributes) const {
+    return platform::getAttributes(pathOf(name), attributes);
 }
 
 Error DirectoryHandle::fileIdentity(const std::string& name, FileId& id) const {

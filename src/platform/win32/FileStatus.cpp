@@ -1,6 +1,7 @@
 #include "platform/Files.h"
 
 #include "platform/FaultHook.h"
+#include "platform/win32/FileStatus.h"
 #include "platform/win32/Wide.h"
 
 #include <windows.h>
@@ -36,6 +37,10 @@ Error fileStatus(const std::string& path, FileStatus& status) {
     if (Error e = injectedFault(Operation::Identity, path)) return e;
     std::wstring wide;
     if (Error e = win32::widePath(path, wide)) return e;
+    return win32::statusOf(wide, path, status);
+}
+
+Error win32::statusOf(const std::wstring& wide, const std::string& path, FileStatus& status) {
     const Handle h = openForQuery(wide);
     if (!h) return win32::lastError(path);
     BY_HANDLE_FILE_INFORMATION info;

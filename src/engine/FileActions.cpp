@@ -41,6 +41,12 @@ Error DiskActions::fileStatus(const std::string& path, platform::FileStatus& sta
     return {};
 }
 
+Error DiskActions::openFile(const std::string& path, platform::File::Mode mode, platform::File& file) {
+    std::string name;
+    const platform::DirectoryHandle* directory = directoryOf(path, name);
+    return directory ? file.open(*directory, name, mode) : file.open(path, mode);
+}
+
 Error DiskActions::getAttributes(const std::string& path, std::uint16_t& attributes) {
     std::string name;
     const platform::DirectoryHandle* directory = path == seenPath_ ? directoryOf(path, name) : nullptr;
@@ -128,6 +134,10 @@ Error PretendedActions::fileStatus(const std::string& path, platform::FileStatus
     const std::optional<std::string> real = resolve(path);
     if (!real) return platform::makeError(platform::ErrFileNotFound, path);
     return platform::fileStatus(*real, status);
+}
+
+Error PretendedActions::openFile(const std::string& path, platform::File::Mode, platform::File&) {
+    return platform::makeError(platform::ErrPathFileAccess, path);
 }
 
 Error PretendedActions::renameNoReplace(const std::string& from, const std::string& to, std::string*) {

@@ -22,6 +22,8 @@ public:
     virtual platform::Error fileIdentity(const std::string& path, platform::FileId& id) = 0;
     virtual platform::Error entryKind(const std::string& path, platform::EntryKind& kind) = 0;
     virtual platform::Error fileStatus(const std::string& path, platform::FileStatus& status) = 0;
+    // Opens the file for its tag; the dry run opens nothing and reads by path.
+    virtual platform::Error openFile(const std::string& path, platform::File::Mode mode, platform::File& file) = 0;
     virtual platform::Error renameNoReplace(const std::string& from, const std::string& to,
                                             std::string* stranded = nullptr) = 0;
     virtual platform::Error replaceFile(const std::string& from, const std::string& to) = 0;
@@ -38,6 +40,7 @@ public:
     platform::Error fileIdentity(const std::string& path, platform::FileId& id) override;
     platform::Error entryKind(const std::string& path, platform::EntryKind& kind) override;
     platform::Error fileStatus(const std::string& path, platform::FileStatus& status) override;
+    platform::Error openFile(const std::string& path, platform::File::Mode mode, platform::File& file) override;
     platform::Error renameNoReplace(const std::string& from, const std::string& to, std::string* stranded) override;
     platform::Error replaceFile(const std::string& from, const std::string& to) override;
 
@@ -62,6 +65,7 @@ public:
     platform::Error fileIdentity(const std::string& path, platform::FileId& id) override;
     platform::Error entryKind(const std::string& path, platform::EntryKind& kind) override;
     platform::Error fileStatus(const std::string& path, platform::FileStatus& status) override;
+    platform::Error openFile(const std::string& path, platform::File::Mode mode, platform::File& file) override;
     platform::Error renameNoReplace(const std::string& from, const std::string& to, std::string* stranded) override;
     platform::Error replaceFile(const std::string& from, const std::string& to) override;
 

@@ -104,9 +104,13 @@ struct RenameEngine::Run {
     // The box about an empty name is shown once a run; the files are in the report.
     bool emptyNameShown = false;
 
+    bool tagsUsed = false;  // the run reads or writes tags
+
     // Per file.
     std::string fileName;
     std::string directory;
+    // Open while its tag is read and written: one open for all of it and the attributes.
+    platform::File tagFile;
     bool tagWritten = false;
     bool isLink = false;  // renamed as a link; nothing is changed through it
     std::uint32_t number = 0;  // of its record
@@ -169,6 +173,7 @@ struct RenameEngine::Run {
         case platform::ErrPathFileAccess: {
             if (noteChange(JournalEntry::AttributesChanged)) return Outcome::SkipFile;
             ClearedAttributes cleared;
+            tagFile.forgetAttributes();
             if (Error failed = cleared.clear(source())) {
                 report(std::string(stepName) + " failed, and the attributes could not be cleared: " +
                        failed.description);
@@ -194,8 +199,7 @@ struct RenameEngine::Run {
             return id3::TrapAction::SkipFile;
         case platform::ErrPathFileAccess:
             if (noteChange(JournalEntry::AttributesChanged)) return id3::TrapAction::SkipFile;
-            if (retries++ == 0 && !act.setAttributes(source(), platform::AttrNormal))
-                return id3::TrapAction::Retry;
+            if (retries++ == 0 && !setAttributes(platform::AttrNormal)) return id3::TrapAction::Retry;
             report("the tag could not be written: " + e.description);
             return id3::TrapAction::GoOn;
         default:
@@ -260,7 +264,7 @@ struct RenameEngine::Run {
         // The record is reused from file to file: a failed read must not leave the last one's.
         currentRecord.oldAttributes = kAttributesUnknown;
         std::uint16_t current = 0;
-        const Error e = act.getAttributes(source(), current);
+        const Error e = tagFile.isOpen() ? tagFile.getAttributes(current) : act.getAttributes(source(), current);
         if (!e) {
             currentRecord.oldAttributes = static_cast<std::int16_t>(current);
             entry.oldAttributes = currentRecord.oldAttributes;
@@ -274,11 +278,16 @@ struct RenameEngine::Run {
         return Outcome::GoOn;
     }
 
+    // The source's attributes, through its open handle where it has one.
+    Error setAttributes(std::uint16_t attributes) {
+        return tagFile.isOpen() ? tagFile.setAttributes(attributes) : act.setAttributes(source(), attributes);
+    }
+
     Error attributeStep() {
         if (o.optAtribKeep) return {};
         newAttributes = chosenAttributes();
         if (Error e = noteChange(JournalEntry::AttributesChanged)) return e;
-        const Error e = act.setAttributes(source(), newAttributes);
+        const Error e = setAttributes(newAttributes);
         currentRecord.newAttributeValue = static_cast<std::int16_t>(newAttributes);
         return e;
     }
@@ -303,7 +312,7 @@ struct RenameEngine::Run {
         tagWritten = outcome == id3::WriteOutcome::Done;
         // Writing cleared the attributes; the ones chosen with "Change To" go back on.
         if (o.optAtribChange && outcome != id3::WriteOutcome::SkipFile) {
-            if (Error e = act.setAttributes(source(), chosenAttributes()))
+            if (Error e = setAttributes(chosenAttributes()))
                 report("the chosen attributes could not be set again after the tag: " + e.description);
         }
         return outcome == id3::WriteOutcome::SkipFile ? Outcome::SkipFile : Outcome::GoOn;
@@ -473,6 +482,16 @@ struct RenameEngine::Run {
         report("not renamed: " + why);
     }
 
+    // The tag is read and written, and the attributes around it asked and set, through one
+    // open. A file that does not open for writing (read-only) is read through a reading
+    // handle, and the tag step opens it again once its attributes are cleared.
+    void openTagFile() {
+        if (!tagsUsed || act.pretends()) return;
+        const bool writing = o.optID3Change && !act.openFile(source(), platform::File::Mode::ReadWrite, tagFile);
+        if (!writing && act.openFile(source(), platform::File::Mode::Read, tagFile)) return;
+        id3::ShareTagReads(engine.tagState_, source(), &tagFile);
+    }
+
     // A link is renamed as a link; its attributes and tag would be those of another file.
     void linkSteps() {
         currentRecord.oldAttributes = kAttributesUnknown;
@@ -490,6 +509,7 @@ struct RenameEngine::Run {
         isLink = false;
         fileNotes.clear();
         moved = false;
+        tagFile.close();
         // The name parts and WriteTag read this file's tag one after the other: once is enough.
         id3::ShareTagReads(engine.tagState_, source());
 
@@ -518,15 +538,20 @@ struct RenameEngine::Run {
         entry.newFileName = nameLog;
         entry.oldAttributes = kAttributesUnknown;
 
+        // What stands there is asked first, so that only a regular file is opened for its tag;
+        // the answer counts after the name parts, which number every listed entry.
+        platform::EntryKind kind;
+        const Error kindError = act.entryKind(source(), kind);
+        if (!kindError && kind == platform::EntryKind::RegularFile) openTagFile();
+
         newName.clear();
         for (int i = 0; i < kPartCount; ++i)
             if (o.chkUse[i] == 1) appendPart(i);
         chooseExtension();
 
         // Only a regular file is changed; what stands in its place is left as it is.
-        platform::EntryKind kind;
-        if (Error e = act.entryKind(source(), kind)) {
-            report("not renamed: " + e.description);
+        if (kindError) {
+            report("not renamed: " + kindError.description);
             return;
         }
         if (kind == platform::EntryKind::Directory || kind == platform::EntryKind::Other) {
@@ -551,6 +576,7 @@ struct RenameEngine::Run {
             if (trapped("changing the attributes", [&] { return attributeStep(); }) == Outcome::SkipFile) return;
             if (o.optID3Change && tagStep() == Outcome::SkipFile) return;
         }
+        tagFile.close();
         if (newName.empty()) {
             if (act.pretends()) {
                 fileNotes.push_back(kNoNameCreated);
@@ -599,7 +625,8 @@ struct RenameEngine::Run {
         // Typed values are the same for every file: a character lost to the code page is told once.
         bool tagsInNames = false;
         for (int i = 0; i < kPartCount; ++i) tagsInNames = tagsInNames || (o.chkUse[i] == 1 && o.optID3[i]);
-        if (o.optID3Change || tagsInNames) {
+        tagsUsed = o.optID3Change || tagsInNames;
+        if (tagsUsed) {
             for (const std::string& field : id3::LossyNewValues(o.tagChanges()))
                 problems.push_back("new ID3 " + field + ": characters a tag cannot hold are written as \"?\"");
         }

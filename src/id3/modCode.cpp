@@ -68,9 +68,12 @@ void readFromFile(TagState::SharedRead& shared, const std::string& path, ID3Tag&
     const bool v2Held = sharing && shared.v2Held;
     TagImage image = imageHeld ? shared.image : TagImage{};
     if (!imageHeld || (v2 != nullptr && !v2Held)) {
-        platform::File file;
+        // The caller's open handle on the file, where it has one: no open of our own.
+        platform::File own;
+        const bool held = sharing && shared.file != nullptr && shared.file->isOpen();
+        platform::File& file = held ? *shared.file : own;
         std::uint64_t length = 0;
-        if (file.open(path, platform::File::Mode::Read) || file.length(length)) return;
+        if ((!held && file.open(path, platform::File::Mode::Read)) || file.length(length)) return;
         if (v2 != nullptr && !v2Held) {
             *v2 = ReadID3v2(file, length);
             if (sharing) {
@@ -238,8 +241,9 @@ void ReadTag(TagState& state, const TagChangeOptions& options, const std::string
     readTag(state, options, fileName, directory, oldTag, true);
 }
 
-void ShareTagReads(TagState& state, const std::string& path) {
+void ShareTagReads(TagState& state, const std::string& path, platform::File* file) {
     state.sharedRead.path = path;
+    state.sharedRead.file = file;
     state.sharedRead.held = false;
     state.sharedRead.titled = false;
     state.sharedRead.v2Held = false;
@@ -280,7 +284,12 @@ WriteOutcome WriteTag(TagState& state, const TagChangeOptions& options, const st
     if (beforeWrite && beforeWrite(image, !inPlace)) return WriteOutcome::SkipFile;
 
     const std::string path = directory + fileName;
-    platform::File file;
+    // The caller's handle, open for writing on this very file, takes the attributes and the
+    // tag: no second open.
+    platform::File own;
+    const bool held = state.sharedRead.path == path && state.sharedRead.file != nullptr &&
+                      state.sharedRead.file->writable();
+    platform::File& file = held ? *state.sharedRead.file : own;
     enum class Step { Done, GoOn, Skip };
     // The trap decides after every failure; it, not this loop, bounds the retries.
     auto step = [&](auto&& attempt) {
@@ -300,9 +309,13 @@ WriteOutcome WriteTag(TagState& state, const TagChangeOptions& options, const st
         return file.isOpen() ? platform::Error{} : file.open(path, platform::File::Mode::ReadWrite);
     };
 
-    if (step([&] { return platform::setAttributes(path, platform::AttrNormal); }) == Step::Skip)
+    // Through the handle while it is open: a file already normal is not asked again.
+    if (step([&] {
+            return file.isOpen() ? file.setAttributes(platform::AttrNormal)
+                                 : platform::setAttributes(path, platform::AttrNormal);
+        }) == Step::Skip)
         return WriteOutcome::SkipFile;
-    const Step opened = step([&] { return file.open(path, platform::File::Mode::ReadWrite); });
+    const Step opened = step([&] { return reopen(); });
     if (opened == Step::Skip) return WriteOutcome::SkipFile;
     if (opened == Step::GoOn) return WriteOutcome::NotWritten;  // closed: no write can follow
 

@@ -4,6 +4,7 @@
 // edges (FieldForName, and the typed new values in ApplyTagChanges).
 #include "id3/ID3v2Tag.h"
 #include "platform/Error.h"
+#include "platform/Files.h"
 
 #include <array>
 #include <cstdint>
@@ -92,6 +93,7 @@ struct TagState {
     // since a file is one track however many parts look at its tag.
     struct SharedRead {
         std::string path;  // empty: every read goes to the file and numbers a title of its own
+        platform::File* file = nullptr;  // the caller's handle on path, when open: reads and writes use it
         bool held = false;
         TagImage image{};
         bool titled = false;
@@ -104,7 +106,9 @@ struct TagState {
 // From now on the tag reads of path (directory + file name) share one read of the file, until
 // WriteTag writes it, and one title number, until the next call; an empty path lets every
 // read go to the file again.
-void ShareTagReads(TagState& state, const std::string& path);
+// With an open file on path (the caller's, open while they read and write), the reads go
+// through it, and WriteTag writes through it where it is open for writing.
+void ShareTagReads(TagState& state, const std::string& path, platform::File* file = nullptr);
 
 // A tag field as it goes into a file name: up to its first NUL, spaces trimmed, as UTF-8.
 std::string FieldForName(const std::string& field);

@@ -120,6 +120,9 @@ public:
     // them. Setting the value this handle last read or set asks and writes nothing.
     Error getAttributes(std::uint16_t& attributes);
     Error setAttributes(std::uint16_t attributes);
+    // They were changed by other means: the next set asks again.
+    void forgetAttributes() { attributes_ = -1; }
+    bool writable() const { return isOpen() && writable_; }
     const std::string& path() const { return path_; }
 
 private:
@@ -129,6 +132,7 @@ private:
     std::string path_;
     std::int32_t attributes_ = -1;  // as last read or set through this handle; -1 unknown
     std::uint32_t mode_ = 0;        // permission bits seen when opening, kept up to date (POSIX)
+    bool writable_ = false;
     // The length seen when opening, until this handle writes: spares asking again (POSIX).
     std::int64_t lengthAtOpen_ = -1;
 };

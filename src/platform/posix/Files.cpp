@@ -424,7 +424,7 @@ File::~File() { close(); }
 
 File::File(File&& other) noexcept
     : handle_(other.handle_), path_(std::move(other.path_)), attributes_(other.attributes_), mode_(other.mode_),
-      lengthAtOpen_(other.lengthAtOpen_) {
+      writable_(other.writable_), lengthAtOpen_(other.lengthAtOpen_) {
     other.handle_ = -1;
     other.lengthAtOpen_ = -1;
     other.attributes_ = -1;
@@ -437,6 +437,7 @@ File& File::operator=(File&& other) noexcept {
         path_ = std::move(other.path_);
         attributes_ = other.attributes_;
         mode_ = other.mode_;
+        writable_ = other.writable_;
         lengthAtOpen_ = other.lengthAtOpen_;
         other.handle_ = -1;
         other.lengthAtOpen_ = -1;
@@ -473,6 +474,7 @@ Error File::openIn(std::intptr_t directory, const std::string& name, std::string
         return makeError(ErrPathFileAccess, path);
     }
     handle_ = fd;
+    writable_ = mode != Mode::Read;
     path_ = std::move(path);
     mode_ = static_cast<std::uint32_t>(st.st_mode & 07777);
     lengthAtOpen_ = static_cast<std::int64_t>(st.st_size);

@@ -378,7 +378,8 @@ Error fileIdentity(const std::string& path, FileId& id) {
 File::~File() { close(); }
 
 File::File(File&& other) noexcept
-    : handle_(other.handle_), path_(std::move(other.path_)), attributes_(other.attributes_) {
+    : handle_(other.handle_), path_(std::move(other.path_)), attributes_(other.attributes_),
+      writable_(other.writable_) {
     other.handle_ = -1;
     other.attributes_ = -1;
 }
@@ -389,6 +390,7 @@ File& File::operator=(File&& other) noexcept {
         handle_ = other.handle_;
         path_ = std::move(other.path_);
         attributes_ = other.attributes_;
+        writable_ = other.writable_;
         other.handle_ = -1;
         other.attributes_ = -1;
     }
@@ -424,6 +426,7 @@ Error File::openIn(std::intptr_t, const std::string&, std::string path, Mode mod
         return makeError(ErrPathFileAccess, path);
     }
     handle_ = reinterpret_cast<std::intptr_t>(h);
+    writable_ = mode != Mode::Read;
     path_ = std::move(path);
     return {};
 }

@@ -28,7 +28,14 @@ Error DiskActions::entryKind(const std::string& path, platform::EntryKind& kind)
     seenPath_.clear();
     std::string name;
     const platform::DirectoryHandle* directory = directoryOf(path, name);
-    if (!directory) return platform::entryKind(path, kind);
+    if (!directory) {
+        if (Error e = platform::entryKind(path, kind)) return e;
+        seen_ = {};
+        seen_.kind = kind;
+        // Without the mode: getAttributes then goes by path.
+        if (!platform::fileStatus(path, seen_.status)) seenPath_ = path;
+        return {};
+    }
     if (Error e = directory->entry(name, seen_)) return e;
     seenPath_ = path;
     kind = seen_.kind;
@@ -36,7 +43,11 @@ Error DiskActions::entryKind(const std::string& path, platform::EntryKind& kind)
 }
 
 Error DiskActions::fileStatus(const std::string& path, platform::FileStatus& status) {
-    if (path != seenPath_) return platform::fileStatus(path, status);
+    if (path != seenPath_) {
+        platform::EntryKind kind;
+        if (Error e = entryKind(path, kind)) return e;
+        if (path != seenPath_) return platform::fileStatus(path, status);
+    }
     status = seen_.status;
     return {};
 }

@@ -1,5 +1,6 @@
 #include "engine/UndoLast.h"
 
+#include "engine/FileActions.h"
 #include "engine/UndoRecord.h"
 #include "platform/CodePage.h"
 
@@ -73,9 +74,12 @@ public:
     bool putBack(const JournalEntry& e, const std::string& oldPath, const std::string& newPath, bool complete,
                  const std::string& plannedPath) {
         if (!complete && (e.flags & JournalEntry::OtherVolume)) removeLeftoversOf(plannedPath, oldPath);
-        const bool atOld = isTheFile(e, oldPath);
-        const bool atNew = newPath != oldPath && isTheFile(e, newPath);
+        tagged_.close();
         const bool otherVolume = (e.flags & JournalEntry::OtherVolume) != 0;
+        const bool atNew = newPath != oldPath && isTheFile(e, newPath);
+        // On one volume the file found at its new name is the one to put back: the old name
+        // need not be asked.
+        const bool atOld = !(atNew && !otherVolume) && isTheFile(e, oldPath);
         std::string where;
         // Only a move to another volume makes a second file. On one volume, both names showing
         // the file are two spellings of one name where letter case does not count.
@@ -102,7 +106,7 @@ public:
 
         if (e.flags & JournalEntry::TagPlanned) restoreTag(e, where, oldPath);
         if (where != oldPath) {
-            if (Error r = platform::renameNoReplace(where, oldPath, &stranded)) {
+            if (Error r = disk_.renameNoReplace(where, oldPath, &stranded)) {
                 if (!stranded.empty())
                     report(oldPath, "not put back (" + r.description + "); \"Undo last\" tries again");
                 else
@@ -111,12 +115,14 @@ public:
                                         : "not put back (" + r.description + "); it stays as " + where);
             } else {
                 where = oldPath;
+                // Back from another volume it is a new copy: the handle holds the old one.
+                if (otherVolume) tagged_.close();
             }
         }
         // A copy to another volume and back may not keep every attribute.
         if ((e.flags & (JournalEntry::AttributesChanged | JournalEntry::OtherVolume)) &&
             e.oldAttributes != kAttributesUnknown)
-            if (Error r = platform::setAttributes(where, static_cast<std::uint16_t>(e.oldAttributes)))
+            if (Error r = setAttributes(where, static_cast<std::uint16_t>(e.oldAttributes)))
                 report(oldPath, "its attributes could not be put back: " + r.description);
         return where == oldPath;
     }
@@ -147,13 +153,23 @@ public:
     }
 
 private:
+    // Directories opened once, calls on their files by name.
+    DiskActions disk_;
+    // The file whose tag went back, still open: its attributes go back through the same handle,
+    // which follows it through the rename.
+    platform::File tagged_;
+
     void report(const std::string& path, const std::string& what) { problems.push_back(path + ": " + what); }
+
+    Error setAttributes(const std::string& path, std::uint16_t attributes) {
+        return tagged_.isOpen() ? tagged_.setAttributes(attributes) : disk_.setAttributes(path, attributes);
+    }
 
     // The file the run had or produced: the same identity, or where identities do not hold
     // (another volume, FAT), the same length and time, or the tag the run wrote.
-    static bool isTheFile(const JournalEntry& e, const std::string& path) {
+    bool isTheFile(const JournalEntry& e, const std::string& path) {
         platform::FileStatus st;
-        if (platform::fileStatus(path, st)) return false;
+        if (disk_.fileStatus(path, st)) return false;
         // A number given again to a later file comes with another time of creation (where the
         // file system keeps one), and mostly another length: the run leaves only two.
         const std::uint64_t tagged = e.source.size + ((e.flags & JournalEntry::TagAppended) ? id3::kTagSize : 0);
@@ -178,10 +194,10 @@ private:
     // The old tag goes back only over the tag the run wrote. A file still in its old state
     // (the run stopped before the tag, or an earlier Undo put it back) is left as it is.
     void restoreTag(const JournalEntry& e, const std::string& path, const std::string& oldPath) {
-        platform::File file;
-        Error opened = file.open(path, platform::File::Mode::ReadWrite);
-        if (opened.number == platform::ErrPathFileAccess && !platform::setAttributes(path, platform::AttrNormal))
-            opened = file.open(path, platform::File::Mode::ReadWrite);
+        platform::File& file = tagged_;
+        Error opened = disk_.openFile(path, platform::File::Mode::ReadWrite, file);
+        if (opened.number == platform::ErrPathFileAccess && !disk_.setAttributes(path, platform::AttrNormal))
+            opened = disk_.openFile(path, platform::File::Mode::ReadWrite, file);
         if (opened) {
             report(oldPath, "its old tag could not be written back: " + opened.description);
             return;

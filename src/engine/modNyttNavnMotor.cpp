@@ -305,8 +305,10 @@ struct RenameEngine::Run {
             [&](const id3::TagImage& written, bool appended) {
                 entry.oldTag = currentRecord.oldTag;
                 entry.writtenTag = written;
-                // Writing the tag clears the attributes first.
-                return noteChange(JournalEntry::AttributesChanged | JournalEntry::TagPlanned |
+                // Writing the tag clears the attributes first, which changes them unless they
+                // are normal already and stay so.
+                const bool clearing = currentRecord.oldAttributes != platform::AttrNormal || !o.optAtribKeep;
+                return noteChange((clearing ? JournalEntry::AttributesChanged : 0) | JournalEntry::TagPlanned |
                                   (appended ? JournalEntry::TagAppended : 0));
             });
         tagWritten = outcome == id3::WriteOutcome::Done;

@@ -36,6 +36,10 @@ Error fault(Operation operation, const DirectoryHandle& directory, const std::st
     return injectedFault(operation, directory.pathOf(name));
 }
 
+// A name missing from a directory that is open is a file not found: no need to ask, as the
+// path calls do, whether the directory is there.
+Error nameError(int code, const std::string& path) { return errorFromErrno(code, path); }
+
 }  // namespace
 
 Error DirectoryHandle::open(const std::string& directory) {
@@ -75,7 +79,7 @@ Error DirectoryHandle::entry(const std::string& name, EntryStatus& entry) const 
     if (Error e = fault(Operation::Identity, *this, name)) return e;
     mode_t mode = 0;
     if (const int code = posix::statusAt(fdOf(handle_), name.c_str(), entry.status, mode))
-        return posix::pathError(code, pathOf(name));
+        return nameError(code, pathOf(name));
     entry.kind = kindOf(mode);
     entry.mode = static_cast<std::uint32_t>(mode & 07777);
     return {};
@@ -90,7 +94,7 @@ Error DirectoryHandle::getAttributes(const std::string& name, const EntryStatus&
 Error DirectoryHandle::fileIdentity(const std::string& name, FileId& id) const {
     if (Error e = fault(Operation::Identity, *this, name)) return e;
     struct stat st;
-    if (::fstatat(fdOf(handle_), name.c_str(), &st, 0) != 0) return posix::pathError(errno, pathOf(name));
+    if (::fstatat(fdOf(handle_), name.c_str(), &st, 0) != 0) return nameError(errno, pathOf(name));
     id = idOf(st);
     return {};
 }
@@ -140,12 +144,11 @@ Error DirectoryHandle::replaceFile(const std::string& name, const DirectoryHandl
 Error DirectoryHandle::removeFile(const std::string& name) const {
     if (Error e = fault(Operation::Remove, *this, name)) return e;
     struct stat st;
-    if (::fstatat(fdOf(handle_), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return posix::pathError(errno, pathOf(name));
+    if (::fstatat(fdOf(handle_), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return nameError(errno, pathOf(name));
     if (S_ISDIR(st.st_mode)) return makeError(ErrPathFileAccess, pathOf(name));
     // A read-only file is not deleted, as on Windows.
     if (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) return makeError(ErrPathFileAccess, pathOf(name));
-    if (::unlinkat(fdOf(handle_), name.c_str(), 0) != 0) return posix::pathError(errno, pathOf(name));
+    if (::unlinkat(fdOf(handle_), name.c_str(), 0) != 0) return nameError(errno, pathOf(name));
     return {};
 }
 

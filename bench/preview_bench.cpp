@@ -1,0 +1,284 @@
+// What looking ahead and following a run cost, at 32,767 files by default:
+//  - the dry run (tags read for the name) next to its floor, the system calls it cannot do
+//    without: per file an lstat of the file, open, fstat, pread of the last 128 bytes and
+//    close for its tag, an lstat of the new name;
+//  - the preview window: from the click on Preview to the dialog drawn with its rows, and the
+//    dialog alone over a ready dry run;
+//  - GO on the job's own thread, with its progress calls, next to GO called directly.
+// Medians of 5 rounds after one warm-up round; offscreen.
+//
+//   preview_bench [--dir DIR] [N]
+#include "Fixture.h"
+
+#include "engine/modNyttNavnMotor.h"
+#include "ui/BackgroundJob.h"
+#include "ui/FilesPage.h"
+#include "ui/MessageBox.h"
+#include "ui/NewFileNamePage.h"
+#include "ui/PartTab.h"
+#include "ui/frmMain.h"
+#include "ui/frmPreview.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTimer>
+#include <QTreeView>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRounds = 5;
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// One warm-up round, then kRounds timed ones; prepare is not timed. Seconds.
+double measure(const std::function<void()>& prepare, const std::function<void()>& step) {
+    std::vector<double> s;
+    for (int i = 0; i <= kRounds; ++i) {
+        prepare();
+        QElapsedTimer t;
+        t.start();
+        step();
+        if (i > 0) s.push_back(static_cast<double>(t.nsecsElapsed()) / 1e9);
+    }
+    return median(s);
+}
+
+struct Silent : engine::UserInterface {
+    int messages = 0;
+    void showMessage(const std::string& text) override {
+        if (messages++ == 0) std::fprintf(stderr, "engine said: %s\n", text.c_str());
+    }
+    void setBusy(bool) override {}
+    void refreshSourceList() override {}
+    void setUndoEnabled(bool) override {}
+};
+
+// Text "Track", a running number and the ID3 artist, into dst.
+engine::RenameOptions options(const fs::path& dst) {
+    engine::RenameOptions o;
+    o.chkUse[0] = 1;
+    o.txtText[0] = "Track";
+    o.chkUse[1] = 1;
+    o.optText[1] = false;
+    o.optNumbers[1] = true;
+    o.txtStart[1] = "1";
+    o.lblIncr[1] = "1";
+    o.chkUse[2] = 1;
+    o.optText[2] = false;
+    o.optID3[2] = true;
+    o.optID3Title[2] = false;
+    o.optID3Artist[2] = true;
+    o.dirDest = dst.string();
+    return o;
+}
+
+engine::ConversionList listOf(const std::vector<bench::FixtureFile>& files, const fs::path& src) {
+    engine::ConversionList list;
+    const std::string stored = (src / "").string();
+    for (const auto& f : files) list.add(f.name, stored);
+    return list;
+}
+
+bool fresh(const fs::path& src, const fs::path& dst, int count, std::vector<bench::FixtureFile>& files) {
+    std::error_code ec;
+    fs::remove_all(src, ec);
+    fs::remove_all(dst, ec);
+    std::string error;
+    if (!bench::MakeFixture(src, count, files, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    fs::create_directories(dst);
+    ::sync();
+    return true;
+}
+
+// The dry run's floor: the file looked at, its tag read, its new name looked up.
+bool dryRunFloor(const std::vector<std::string>& from, const std::vector<std::string>& to) {
+    bool ok = true;
+    unsigned char tag[128];
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        struct stat st;
+        ok = ok && ::lstat(from[i].c_str(), &st) == 0;
+        const int fd = ::open(from[i].c_str(), O_RDONLY | O_CLOEXEC);
+        ok = ok && fd >= 0 && ::fstat(fd, &st) == 0 &&
+             ::pread(fd, tag, sizeof tag, st.st_size - static_cast<off_t>(sizeof tag)) == sizeof tag;
+        if (fd >= 0) ::close(fd);
+        ok = ok && ::lstat(to[i].c_str(), &st) != 0;  // the destination is empty
+    }
+    return ok;
+}
+
+// The window over the collection, as a user would have it: the list filled, the three parts set.
+struct Window {
+    QSettings settings;
+    ui::frmMain main;
+    Window(const QString& ini, const fs::path& src, const fs::path& dst, const std::vector<bench::FixtureFile>& files,
+           const fs::path& log)
+        : settings(ini, QSettings::IniFormat), main(settings, log.string()) {
+        auto* page = main.findChild<ui::FilesPage*>();
+        engine::ConversionList& list = page->conversionList();
+        const std::string stored = (src / "").string();
+        for (const auto& f : files) list.add(f.name, stored);
+        page->conversionListChanged();
+        ui::PartTab* const* parts = main.newFileNamePage->parts.data();
+        parts[0]->chkUse->setChecked(true);
+        parts[0]->txtText->setText("Track");
+        parts[1]->chkUse->setChecked(true);
+        parts[1]->optNumbers->setChecked(true);
+        parts[1]->txtStart->setText("1");
+        parts[2]->chkUse->setChecked(true);
+        parts[2]->optID3->setChecked(true);
+        parts[2]->optID3Artist->setChecked(true);
+        main.show();
+        QApplication::processEvents();
+        if (main.filesPage->destinationDirectory() != dst.string())
+            std::fprintf(stderr, "the window's destination is %s\n", main.filesPage->destinationDirectory().c_str());
+    }
+};
+
+// From the click on Preview to the dialog drawn; the dialog is closed afterwards.
+double clickToPreview(Window& w, int& rows) {
+    double seconds = 0;
+    QElapsedTimer t;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<ui::frmPreview*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        box->grab();  // everything the screen would show, rows included
+        seconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
+        rows = box->lstPreview->model()->rowCount();
+        poll.stop();
+        box->accept();
+    });
+    poll.start();
+    t.start();
+    w.main.cmdPreview->click();
+    return seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    ui::MessageBox::setHook([](const QString& text) { std::printf("message: %s\n", qPrintable(text)); });
+    fs::path dir = fs::temp_directory_path();
+    int count = 32767;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--dir" && i + 1 < argc) dir = argv[++i];
+        else if (std::atoi(a.c_str()) >= 1 && std::atoi(a.c_str()) <= 32767) count = std::atoi(a.c_str());
+        else {
+            std::fprintf(stderr, "usage: %s [--dir DIR] [N]\n", argv[0]);
+            return 2;
+        }
+    }
+    const fs::path root = dir / ("bmx-preview-bench-" + std::to_string(::getpid()));
+    const fs::path src = root / "src", dst = root / "dst", log = root / "undo.dat";
+    fs::create_directories(root);
+    std::vector<bench::FixtureFile> files;
+    if (!fresh(src, dst, count, files)) return 1;
+    std::printf("preview_bench: %d files in %s, median of %d rounds after one warm-up round\n", count, root.c_str(),
+                kRounds);
+    const double n = count;
+
+    // The dry run and its floor, over the same files (it writes nothing).
+    {
+        Silent ui;
+        engine::RenameEngine eng(ui, log.string());
+        const engine::RenameOptions o = options(dst);
+        const engine::ConversionList list = listOf(files, src);
+        int renamed = 0;
+        const double dry = measure([] {}, [&] { renamed = eng.DryRun(o, list).renamed; });
+        std::vector<std::string> from, to;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            from.push_back((src / files[i].name).string());
+            to.push_back((dst / ("Track " + std::to_string(i + 1) + ".mp3")).string());
+        }
+        bool ok = true;
+        const double floor = measure([] {}, [&] { ok = dryRunFloor(from, to); });
+        std::printf("dry run          %7.2f us/file   floor %5.2f   ratio %.2f   (%d would be renamed%s)\n",
+                    dry / n * 1e6, floor / n * 1e6, dry / floor, renamed, ok ? "" : "; the floor failed");
+    }
+
+    // The preview window.
+    {
+        const QString ini = QString::fromStdString((root / "settings.ini").string());
+        {
+            QSettings s(ini, QSettings::IniFormat);
+            s.setValue("Brindlemoxel/Ddrive", "/ [disk]");
+            s.setValue("Brindlemoxel/Sdrive", "/ [disk]");
+            s.setValue("Brindlemoxel/Dpath", QString::fromStdString(dst.string()));
+            s.setValue("Brindlemoxel/Spath", QString::fromStdString(src.string()));
+        }
+        Window w(ini, src, dst, files, log);
+        int rows = 0;
+        std::vector<double> clicks;
+        for (int i = 0; i <= kRounds; ++i) {
+            const double s = clickToPreview(w, rows);
+            if (i > 0) clicks.push_back(s);
+        }
+        Silent ui;
+        engine::RenameEngine eng(ui, log.string());
+        const engine::DryRunResult plan = eng.DryRun(options(dst), listOf(files, src));
+        engine::DryRunResult copy;
+        const double dialog = measure([&] { copy = plan; }, [&] {
+            ui::frmPreview box(std::move(copy), &w.main);
+            box.show();
+            box.grab();
+        });
+        std::printf("preview window   %7.1f ms from the click to %d rows drawn; the dialog alone %.1f ms\n",
+                    median(clicks) * 1e3, rows, dialog * 1e3);
+    }
+
+    // GO called directly, and GO on the job's thread as the window runs it; a fresh copy each.
+    {
+        QWidget window;
+        std::vector<double> direct, threaded;
+        for (int i = 0; i <= kRounds; ++i) {
+            for (const bool onThread : {false, true}) {
+                if (!fresh(src, dst, count, files)) return 1;
+                Silent target;
+                ui::BackgroundJob job(&window, target);
+                engine::RenameEngine eng(onThread ? static_cast<engine::UserInterface&>(job) : target, log.string());
+                engine::ConversionList list = listOf(files, src);
+                const engine::RenameOptions o = options(dst);
+                QElapsedTimer t;
+                t.start();
+                if (onThread) job.run(QStringLiteral("Renaming"), [&] { eng.Go(o, list); });
+                else eng.Go(o, list);
+                const double s = static_cast<double>(t.nsecsElapsed()) / 1e9;
+                if (!list.empty()) std::fprintf(stderr, "%d files were left in the list\n", list.size());
+                if (i > 0) (onThread ? threaded : direct).push_back(s);
+            }
+        }
+        std::printf("GO on its thread %7.2f us/file   called directly %5.2f   ratio %.3f\n",
+                    median(threaded) / n * 1e6, median(direct) / n * 1e6, median(threaded) / median(direct));
+    }
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    return 0;
+}

@@ -7,7 +7,7 @@
 //  - GO on the job's own thread, with its progress calls, next to GO called directly.
 // Medians of 5 rounds after one warm-up round; offscreen.
 //
-//   preview_bench [--dir DIR] [N]
+//   preview_bench [--dir DIR] [--only dry|window|go] [N]
 #include "Fixture.h"
 
 #include "engine/modNyttNavnMotor.h"
@@ -187,12 +187,14 @@ int main(int argc, char** argv) {
     ui::MessageBox::setHook([](const QString& text) { std::printf("message: %s\n", qPrintable(text)); });
     fs::path dir = fs::temp_directory_path();
     int count = 32767;
+    std::string only;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--dir" && i + 1 < argc) dir = argv[++i];
+        else if (a == "--only" && i + 1 < argc) only = argv[++i];
         else if (std::atoi(a.c_str()) >= 1 && std::atoi(a.c_str()) <= 32767) count = std::atoi(a.c_str());
         else {
-            std::fprintf(stderr, "usage: %s [--dir DIR] [N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--dir DIR] [--only dry|window|go] [N]\n", argv[0]);
             return 2;
         }
     }
@@ -206,26 +208,40 @@ int main(int argc, char** argv) {
     const double n = count;
 
     // The dry run and its floor, over the same files (it writes nothing).
-    {
+    if (only.empty() || only == "dry") {
         Silent ui;
         engine::RenameEngine eng(ui, log.string());
         const engine::RenameOptions o = options(dst);
         const engine::ConversionList list = listOf(files, src);
-        int renamed = 0;
-        const double dry = measure([] {}, [&] { renamed = eng.DryRun(o, list).renamed; });
         std::vector<std::string> from, to;
         for (std::size_t i = 0; i < files.size(); ++i) {
             from.push_back((src / files[i].name).string());
             to.push_back((dst / ("Track " + std::to_string(i + 1) + ".mp3")).string());
         }
+        // Taken in turns, so that both see the same load of the machine.
+        int renamed = 0;
         bool ok = true;
-        const double floor = measure([] {}, [&] { ok = dryRunFloor(from, to); });
+        std::vector<double> dry, floor, ratio;
+        for (int i = 0; i <= kRounds; ++i) {
+            QElapsedTimer t;
+            t.start();
+            renamed = eng.DryRun(o, list).renamed;
+            const double d = static_cast<double>(t.nsecsElapsed()) / 1e9;
+            t.start();
+            ok = dryRunFloor(from, to) && ok;
+            const double f = static_cast<double>(t.nsecsElapsed()) / 1e9;
+            if (i == 0) continue;
+            dry.push_back(d);
+            floor.push_back(f);
+            ratio.push_back(d / f);
+        }
         std::printf("dry run          %7.2f us/file   floor %5.2f   ratio %.2f   (%d would be renamed%s)\n",
-                    dry / n * 1e6, floor / n * 1e6, dry / floor, renamed, ok ? "" : "; the floor failed");
+                    median(dry) / n * 1e6, median(floor) / n * 1e6, median(ratio), renamed,
+                    ok ? "" : "; the floor failed");
     }
 
     // The preview window.
-    {
+    if (only.empty() || only == "window") {
         const QString ini = QString::fromStdString((root / "settings.ini").string());
         {
             QSettings s(ini, QSettings::IniFormat);
@@ -255,7 +271,7 @@ int main(int argc, char** argv) {
     }
 
     // GO called directly, and GO on the job's thread as the window runs it; a fresh copy each.
-    {
+    if (only.empty() || only == "go") {
         QWidget window;
         std::vector<double> direct, threaded;
         for (int i = 0; i <= kRounds; ++i) {

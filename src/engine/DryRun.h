@@ -10,13 +10,13 @@ struct PlannedFile {
     std::string name;         // as listed
     std::string directory;    // as listed (stored form)
     std::string newName;      // name, dot and extension GO would give it; empty when none is made
-    std::string destination;  // the directory it would go to (stored form)
     bool renamed = false;     // false: it keeps its name and place
     std::string note;         // empty when all is well; else what GO would do or refuse, as its report says
 };
 
 struct DryRunResult {
     std::string refusal;                // GO would refuse the run with this message, touching nothing
+    std::string destination;            // where the files go (stored form)
     std::vector<std::string> warnings;  // report lines about the run as a whole
     std::vector<PlannedFile> files;     // in list order
     int renamed = 0;

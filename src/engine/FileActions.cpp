@@ -1,5 +1,8 @@
 #include "engine/FileActions.h"
 
+#include <algorithm>
+#include <tuple>
+
 namespace engine {
 
 using platform::Error;
@@ -94,27 +97,69 @@ Error DiskActions::replaceFile(const std::string& from, const std::string& to) {
     return source->replaceFile(fromName, *target, toName);
 }
 
-std::string PretendedActions::key(const std::string& path) {
-    const std::string directory = path.substr(0, path.find_last_of(platform::kSeparator) + 1);
-    const auto [it, added] = ignoresCase_.try_emplace(directory, false);
-    if (added) it->second = platform::ignoresCase(directory);
-    return it->second ? platform::foldCase(path) : path;
+PretendedActions::PretendedActions(std::size_t files) {
+    // Each file: its own name and its new one.
+    names_.reserve(2 * files);
 }
 
-std::optional<platform::EntryKind> PretendedActions::onDisk(const std::string& path) {
-    const auto [it, added] = onDisk_.try_emplace(path);
-    if (added) {
-        platform::EntryKind kind;
-        if (!platform::entryKind(path, kind)) it->second = kind;
+const std::string& PretendedActions::key(const std::string& path, std::string& folded) {
+    const std::string_view directory(path.data(), path.rfind(platform::kSeparator) + 1);
+    auto it = std::find_if(directories_.begin(), directories_.end(),
+                           [&](const Directory& d) { return d.path == directory; });
+    if (it == directories_.end()) {
+        // A list from many directories keeps the last few at hand.
+        if (directories_.size() >= 8) directories_.erase(directories_.begin());
+        directories_.push_back({std::string(directory), platform::ignoresCase(std::string(directory))});
+        it = directories_.end() - 1;
     }
+    if (!it->ignoresCase) return path;
+    folded = platform::foldCase(path);
+    return folded;
+}
+
+PretendedActions::Name& PretendedActions::name(const std::string& path) {
+    // A file's steps ask for its name several times in a row.
+    if (last_ && path == lastPath_) return *last_;
+    lastPath_ = path;
+    last_ = &lookUp(path);
+    return *last_;
+}
+
+PretendedActions::Name& PretendedActions::lookUp(const std::string& path) {
+    std::string folded;
+    const std::string& k = key(path, folded);
+    auto it = names_.find(std::string_view(k));
+    if (it == names_.end())
+        it = names_.emplace(std::piecewise_construct, std::forward_as_tuple(std::string_view(k)), std::forward_as_tuple())
+                 .first;
     return it->second;
 }
 
-std::optional<std::string> PretendedActions::resolve(const std::string& path) {
-    const auto it = changed_.find(key(path));
-    const std::optional<std::string> real = it == changed_.end() ? std::optional<std::string>(path) : it->second;
-    if (!real || !onDisk(*real)) return std::nullopt;
-    return real;
+const std::string* PretendedActions::resolve(const std::string& path, platform::EntryKind* kind) {
+    return resolve(name(path), path, kind);
+}
+
+const std::string* PretendedActions::resolve(Name& n, const std::string& path, platform::EntryKind* kind) {
+    const Name* there = &n;
+    if (n.changed) {
+        there = n.holds;
+    } else if (!n.looked) {
+        platform::EntryKind k;
+        if (platform::entryThere(path, k)) n.disk = k;
+        n.looked = true;
+    }
+    if (!there || !there->disk) return nullptr;
+    if (kind) *kind = *there->disk;
+    return there == &n && !n.changed ? &path : &there->spelled;
+}
+
+void PretendedActions::move(const std::string& real, Name& f, Name& t) {
+    Name* origin = f.changed ? f.holds : &f;
+    if (origin == &f) f.spelled = real;
+    f.changed = true;
+    f.holds = nullptr;
+    t.changed = true;
+    t.holds = origin;
 }
 
 Error PretendedActions::getAttributes(const std::string& path, std::uint16_t& attributes) {
@@ -129,20 +174,18 @@ Error PretendedActions::setAttributes(const std::string& path, std::uint16_t) {
 }
 
 Error PretendedActions::fileIdentity(const std::string& path, platform::FileId& id) {
-    const std::optional<std::string> real = resolve(path);
+    const std::string* real = resolve(path);
     if (!real) return platform::makeError(platform::ErrFileNotFound, path);
     return platform::fileIdentity(*real, id);
 }
 
 Error PretendedActions::entryKind(const std::string& path, platform::EntryKind& kind) {
-    const std::optional<std::string> real = resolve(path);
-    if (!real) return platform::makeError(platform::ErrFileNotFound, path);
-    kind = *onDisk(*real);
+    if (!resolve(path, &kind)) return platform::makeError(platform::ErrFileNotFound, path);
     return {};
 }
 
 Error PretendedActions::fileStatus(const std::string& path, platform::FileStatus& status) {
-    const std::optional<std::string> real = resolve(path);
+    const std::string* real = resolve(path);
     if (!real) return platform::makeError(platform::ErrFileNotFound, path);
     return platform::fileStatus(*real, status);
 }
@@ -152,28 +195,30 @@ Error PretendedActions::openFile(const std::string& path, platform::File::Mode, 
 }
 
 Error PretendedActions::renameNoReplace(const std::string& from, const std::string& to, std::string*) {
-    const std::optional<std::string> real = resolve(from);
+    Name& f = name(from);
+    Name& t = name(to);
+    const std::string* real = resolve(f, from, nullptr);
     if (!real) return platform::makeError(platform::ErrFileNotFound, from);
-    const std::string fromKey = key(from), toKey = key(to);
     // Another spelling of the same name, where names ignore case, is the file itself.
-    if (fromKey != toKey && resolve(to)) return platform::makeError(platform::ErrFileExists, to);
-    changed_[fromKey] = std::nullopt;
-    changed_[toKey] = *real;
+    if (&f != &t && resolve(t, to, nullptr)) return platform::makeError(platform::ErrFileExists, to);
+    move(*real, f, t);
     return {};
 }
 
 Error PretendedActions::replaceFile(const std::string& from, const std::string& to) {
-    const std::optional<std::string> real = resolve(from);
+    Name& f = name(from);
+    Name& t = name(to);
+    const std::string* real = resolve(f, from, nullptr);
     if (!real) return platform::makeError(platform::ErrFileNotFound, from);
     // Refused as the disk would refuse it: a directory, or a read-only file.
-    if (const std::optional<std::string> there = resolve(to)) {
+    platform::EntryKind kind = platform::EntryKind::RegularFile;
+    if (const std::string* there = resolve(t, to, &kind)) {
         std::uint16_t attributes = 0;
-        if (onDisk(*there) == platform::EntryKind::Directory) return platform::makeError(platform::ErrPathFileAccess, to);
+        if (kind == platform::EntryKind::Directory) return platform::makeError(platform::ErrPathFileAccess, to);
         if (!platform::getAttributes(*there, attributes) && (attributes & platform::AttrReadOnly) != 0)
             return platform::makeError(platform::ErrPathFileAccess, to);
     }
-    changed_[key(from)] = std::nullopt;
-    changed_[key(to)] = *real;
+    move(*real, f, t);
     return {};
 }
 

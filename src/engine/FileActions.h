@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <memory_resource>
 #include <unordered_map>
+#include <vector>
 
 namespace engine {
 
@@ -58,6 +61,8 @@ private:
 // later question about the names they touched.
 class PretendedActions final : public FileActions {
 public:
+    // files: how many files the run has, so that the tables are made large enough at once.
+    explicit PretendedActions(std::size_t files);
     bool pretends() const override { return true; }
     // Only whether the file is there: the dry run shows no attributes.
     platform::Error getAttributes(const std::string& path, std::uint16_t& attributes) override;
@@ -70,17 +75,43 @@ public:
     platform::Error replaceFile(const std::string& from, const std::string& to) override;
 
 private:
-    // A name as its directory compares names: case-folded where the volume ignores case.
-    std::string key(const std::string& path);
-    // Where the entry that the pretended world has at path really is; nullopt when none.
-    std::optional<std::string> resolve(const std::string& path);
-    // What the disk has at a path, looked up once: nothing changes it during a dry run.
-    std::optional<platform::EntryKind> onDisk(const std::string& path);
+    // What the dry run knows of one name.
+    struct Name {
+        bool looked = false;                      // the disk was asked what stands here
+        std::optional<platform::EntryKind> disk;  // and that is what it has
+        bool changed = false;                     // a pretended step put something else here:
+        Name* holds = nullptr;                    // the name where that really is, or nothing
+        std::string spelled;                      // the path as the disk knows it, once moved
+    };
+    // Lookups by a view of a name, so that asking costs no copy of it.
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
+    };
 
-    // A name a pretended step touched: empty now, or holding what really is at the given path.
-    std::unordered_map<std::string, std::optional<std::string>> changed_;
-    std::unordered_map<std::string, std::optional<platform::EntryKind>> onDisk_;
-    std::unordered_map<std::string, bool> ignoresCase_;  // by directory
+    // A name as its directory compares names: case-folded where the volume ignores case.
+    // Refers to path itself, or to folded.
+    const std::string& key(const std::string& path, std::string& folded);
+    Name& name(const std::string& path);
+    Name& lookUp(const std::string& path);
+    // The path of what the pretended world has at path (path itself, or where the file it
+    // moved there really is); nullptr when nothing is there. kind: what stands there.
+    const std::string* resolve(const std::string& path, platform::EntryKind* kind = nullptr);
+    const std::string* resolve(Name& name, const std::string& path, platform::EntryKind* kind);
+    // What stood at real (under from) now stands under to, and from is free.
+    void move(const std::string& real, Name& from, Name& to);
+
+    // Two names a file, all let go together at the end: one arena holds them.
+    std::pmr::monotonic_buffer_resource arena_;
+    std::pmr::unordered_map<std::pmr::string, Name, Hash, std::equal_to<>> names_{&arena_};
+    std::string lastPath_;
+    Name* last_ = nullptr;
+    // The directories last asked whether they ignore letter case: a run has few of them.
+    struct Directory {
+        std::string path;
+        bool ignoresCase = false;
+    };
+    std::vector<Directory> directories_;
 };
 
 }  // namespace engine

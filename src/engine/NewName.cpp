@@ -2,6 +2,8 @@
 
 #include "platform/CodePage.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace engine {
@@ -34,11 +36,15 @@ std::string CutName(const std::string& name, std::size_t maxCharacters) {
 
 bool IsSafeFileName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;
-    for (unsigned char c : name) {
-        if (c < 0x20 || c == 0x7F) return false;
-        if (std::strchr("\\/:*?\"<>|", c) != nullptr) return false;
-    }
-    return true;
+    // One look-up per byte: every new name of a run passes here.
+    static const std::array<bool, 256> refused = [] {
+        std::array<bool, 256> table{};
+        for (int c = 0; c < 0x20; ++c) table[static_cast<std::size_t>(c)] = true;
+        table[0x7F] = true;
+        for (const char* c = "\\/:*?\"<>|"; *c; ++c) table[static_cast<unsigned char>(*c)] = true;
+        return table;
+    }();
+    return std::none_of(name.begin(), name.end(), [](char c) { return refused[static_cast<unsigned char>(c)]; });
 }
 
 std::string FitForFileName(const std::string& text) {

@@ -111,6 +111,7 @@ struct RenameEngine::Run {
     std::string directory;
     // Open while its tag is read and written: one open for all of it and the attributes.
     platform::File tagFile;
+    std::string sourcePath;
     bool tagWritten = false;
     bool isLink = false;  // renamed as a link; nothing is changed through it
     std::uint32_t number = 0;  // of its record
@@ -142,7 +143,8 @@ struct RenameEngine::Run {
         return {};
     }
 
-    std::string source() const { return join(directory, fileName); }
+    // Joined once per file: every step asks for it.
+    const std::string& source() const { return sourcePath; }
     // A file whose tag was written has changed even where it keeps its name: the user hears so.
     void report(const std::string& what) {
         const bool changed = tagWritten && what.rfind("not renamed: ", 0) == 0;
@@ -505,6 +507,7 @@ struct RenameEngine::Run {
         number = recordNumber;
         fileName = name;
         directory = dir;
+        sourcePath = join(directory, fileName);
         entry = JournalEntry{};
         entryWritten = false;
         tagWritten = false;
@@ -754,9 +757,10 @@ DryRunResult RenameEngine::DryRun(const RenameOptions& o, const ConversionList& 
     DryRunResult result;
     // GO's tag record and title number stay as they were.
     const id3::TagState kept = tagState_;
-    PretendedActions pretend;
+    PretendedActions pretend(static_cast<std::size_t>(list.size()));
     Run run(*this, o, list, pretend);
     result.refusal = run.prepare();
+    result.destination = run.destination;
     if (result.refusal.empty() && !list.empty()) {
         run.begin();
         result.warnings = run.problems;
@@ -773,7 +777,6 @@ DryRunResult RenameEngine::DryRun(const RenameOptions& o, const ConversionList& 
             f.name = entry.name;
             f.directory = entry.directory;
             if (!run.newName.empty()) f.newName = run.newFileName();
-            f.destination = run.destination;
             f.renamed = run.moved;
             for (const std::string& note : run.fileNotes) f.note += (f.note.empty() ? "" : "; ") + note;
             if (f.renamed) ++result.renamed;

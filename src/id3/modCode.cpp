@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string_view>
 
 namespace id3 {
 namespace {
@@ -47,8 +48,12 @@ bool startsWithHeader(const std::uint8_t* bytes) { return std::memcmp(bytes, "TA
 // Bytes 0..126 of an image from the record: every field left-aligned, space-padded, cut.
 void fillImage(const ID3Tag& tag, TagImage& image) {
     for (const auto& spot : kFields) {
-        const std::string text = fixedWidth(tag.*spot.field, spot.width);
-        std::copy(text.begin(), text.end(), image.begin() + static_cast<std::ptrdiff_t>(spot.offset));
+        // Left-aligned, space-padded, cut: as fixedWidth, without a copy of the text.
+        const std::string& text = tag.*spot.field;
+        const std::size_t n = std::min(text.size(), spot.width);
+        auto at = image.begin() + static_cast<std::ptrdiff_t>(spot.offset);
+        at = std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n), at);
+        std::fill(at, at + static_cast<std::ptrdiff_t>(spot.width - n), static_cast<std::uint8_t>(' '));
     }
 }
 
@@ -233,7 +238,11 @@ bool IsMp3Extension(const std::string& ext) {
 
 std::string FieldForName(const std::string& field) {
     // Most taggers pad with NULs; the name takes the text before the first one.
-    return platform::ansiToUtf8(trimSpaces(field.substr(0, field.find('\0'))));
+    std::string_view text(field);
+    text = text.substr(0, text.find('\0'));
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return platform::ansiToUtf8(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
 
 void ReadTag(TagState& state, const TagChangeOptions& options, const std::string& fileName,

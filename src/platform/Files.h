@@ -53,6 +53,9 @@ bool fileExists(const std::string& path);  // a regular file or directory is the
 // What stands at a path, the path itself and not what a link leads to.
 enum class EntryKind { RegularFile, SymbolicLink, Directory, Other };
 Error entryKind(const std::string& path, EntryKind& kind);
+// The same for lookups that expect many names to be free: false when nothing is there, with
+// no error made for it.
+bool entryThere(const std::string& path, EntryKind& kind);
 
 // Whether a directory's volume takes names that differ only in letter case for one name
 // (FAT, exFAT, Windows). Over FUSE such a volume hands out an identity per spelling, so

@@ -8,8 +8,11 @@
 
 namespace ui {
 
-PreviewModel::PreviewModel(std::vector<engine::PlannedFile> files, QObject* parent)
-    : QAbstractTableModel(parent), files_(std::move(files)) {}
+PreviewModel::PreviewModel(std::vector<engine::PlannedFile> files, const std::string& destination, QObject* parent)
+    : QAbstractTableModel(parent),
+      files_(std::move(files)),
+      destination_(destination),
+      shownDestination_(decodedName(destination)) {}
 
 int PreviewModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(files_.size());
@@ -25,7 +28,7 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const {
         switch (index.column()) {
         case File: return decodedName(f.name);
         case NewName: return decodedName(f.newName);
-        case Destination: return decodedName(f.destination);
+        case Destination: return shownDestination_;
         case Note: return decodedName(f.note);
         }
         return {};
@@ -33,8 +36,8 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const {
         // The whole text, where a column is too narrow for it.
         switch (index.column()) {
         case File: return decodedName(f.directory + f.name);
-        case NewName: return decodedName(f.destination + f.newName);
-        case Destination: return decodedName(f.destination);
+        case NewName: return decodedName(destination_ + f.newName);
+        case Destination: return shownDestination_;
         case Note: return decodedName(f.note);
         }
         return {};

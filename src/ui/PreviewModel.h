@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 
+#include <string>
 #include <vector>
 
 namespace ui {
@@ -16,7 +17,8 @@ public:
     // Whether GO would rename the file (a bool), beside the shown text.
     static constexpr int RenamedRole = Qt::UserRole;
 
-    explicit PreviewModel(std::vector<engine::PlannedFile> files, QObject* parent = nullptr);
+    // destination: where the files go (stored form), the same for all of them.
+    PreviewModel(std::vector<engine::PlannedFile> files, const std::string& destination, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -25,6 +27,8 @@ public:
 
 private:
     std::vector<engine::PlannedFile> files_;
+    std::string destination_;
+    QString shownDestination_;
 };
 
 }  // namespace ui

@@ -35,7 +35,7 @@ frmPreview::frmPreview(engine::DryRunResult result, QWidget* parent) : QDialog(p
     setWindowModality(Qt::ApplicationModal);
     lblPreviewSummary = named(new QLabel(summary(result), this), "lblPreviewSummary");
     lblPreviewSummary->setWordWrap(true);
-    model_ = new PreviewModel(std::move(result.files), this);
+    model_ = new PreviewModel(std::move(result.files), result.destination, this);
     lstPreview = named(new QTreeView(this), "lstPreview");
     lstPreview->setRootIsDecorated(false);
     lstPreview->setItemsExpandable(false);

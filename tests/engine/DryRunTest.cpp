@@ -115,8 +115,8 @@ TEST_P(DryRunTest, ForeseesWhatGoDoesFileByFileAndWritesNothing) {
     for (const engine::PlannedFile& f : plan.files) {
         rows.push_back({f.name, f.newName, f.renamed, f.note});
         EXPECT_EQ(f.directory, tmp.stored());
-        EXPECT_EQ(f.destination, tmp.stored());
     }
+    EXPECT_EQ(plan.destination, tmp.stored());
     EXPECT_EQ(rows, c.rows);
     EXPECT_EQ(plan.renamed, static_cast<int>(std::count_if(c.rows.begin(), c.rows.end(), [](const Row& r) { return r.renamed; })));
     EXPECT_TRUE(plan.refusal.empty());

@@ -1,5 +1,7 @@
 #include "platform/CodePage.h"
 
+#include <algorithm>
+
 #include "platform/Utf8.h"
 
 #include <array>
@@ -29,6 +31,9 @@ char ansiByte(char32_t cp) {
 }  // namespace
 
 std::string ansiToUtf8(std::string_view ansi) {
+    // Most tag text is plain ASCII, the same in both.
+    if (std::all_of(ansi.begin(), ansi.end(), [](char c) { return static_cast<std::uint8_t>(c) < 0x80; }))
+        return std::string(ansi);
     std::string out;
     out.reserve(ansi.size() * 2);
     for (const char ch : ansi) {

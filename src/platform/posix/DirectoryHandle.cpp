@@ -19,13 +19,6 @@ namespace {
 
 int fdOf(std::intptr_t handle) { return static_cast<int>(handle); }
 
-EntryKind kindOf(mode_t mode) {
-    return S_ISREG(mode)   ? EntryKind::RegularFile
-           : S_ISLNK(mode) ? EntryKind::SymbolicLink
-           : S_ISDIR(mode) ? EntryKind::Directory
-                           : EntryKind::Other;
-}
-
 FileId idOf(const struct stat& st) {
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
@@ -80,7 +73,7 @@ Error DirectoryHandle::entry(const std::string& name, EntryStatus& entry) const 
     mode_t mode = 0;
     if (const int code = posix::statusAt(fdOf(handle_), name.c_str(), entry.status, mode))
         return nameError(code, pathOf(name));
-    entry.kind = kindOf(mode);
+    entry.kind = posix::kindOf(mode);
     entry.mode = static_cast<std::uint32_t>(mode & 07777);
     return {};
 }

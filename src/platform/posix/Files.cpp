@@ -404,11 +404,16 @@ Error entryKind(const std::string& path, EntryKind& kind) {
     if (Error e = injectedFault(Operation::Identity, path)) return e;
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0) return pathError(errno, path);
-    kind = S_ISREG(st.st_mode)   ? EntryKind::RegularFile
-           : S_ISLNK(st.st_mode) ? EntryKind::SymbolicLink
-           : S_ISDIR(st.st_mode) ? EntryKind::Directory
-                                 : EntryKind::Other;
+    kind = posix::kindOf(st.st_mode);
     return {};
+}
+
+bool entryThere(const std::string& path, EntryKind& kind) {
+    if (injectedFault(Operation::Identity, path)) return false;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    kind = posix::kindOf(st.st_mode);
+    return true;
 }
 
 Error fileIdentity(const std::string& path, FileId& id) {

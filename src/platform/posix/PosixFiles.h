@@ -80,4 +80,12 @@ mode_t copyMode(int sourceFd, const struct stat& source);
 // Where the program's files are for an executable at this path.
 std::string applicationDirectoryFor(const std::string& executable);
 
+// What an lstat's mode says stands at a name.
+inline EntryKind kindOf(mode_t mode) {
+    return S_ISREG(mode)   ? EntryKind::RegularFile
+           : S_ISLNK(mode) ? EntryKind::SymbolicLink
+           : S_ISDIR(mode) ? EntryKind::Directory
+                           : EntryKind::Other;
+}
+
 }  // namespace platform::posix

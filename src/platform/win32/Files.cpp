@@ -368,6 +368,10 @@ Error entryKind(const std::string& path, EntryKind& kind) {
     return {};
 }
 
+bool entryThere(const std::string& path, EntryKind& kind) {
+    return !entryKind(path, kind);
+}
+
 Error fileIdentity(const std::string& path, FileId& id) {
     if (Error e = injectedFault(Operation::Identity, path)) return e;
     std::wstring wide;

@@ -15,7 +15,11 @@ constexpr std::size_t kOpenDirectories = 64;
 const platform::DirectoryHandle* DiskActions::directoryOf(const std::string& path, std::string& name) {
     const std::size_t cut = path.find_last_of(platform::kSeparator);
     if (cut == std::string::npos) return nullptr;
-    name = path.substr(cut + 1);
+    name.assign(path, cut + 1);
+    // A run goes from one source directory to one destination: the last two found need no lookup.
+    for (const platform::DirectoryHandle* recent : recent_)
+        if (recent && recent->prefix().size() == cut + 1 && path.compare(0, cut + 1, recent->prefix()) == 0)
+            return name.empty() ? nullptr : recent;
     const std::string prefix = path.substr(0, cut + 1);
     auto it = directories_.find(prefix);
     if (it == directories_.end()) {
@@ -24,12 +28,15 @@ const platform::DirectoryHandle* DiskActions::directoryOf(const std::string& pat
         it = directories_.emplace(prefix, platform::DirectoryHandle()).first;
         it->second.open(prefix);  // stays closed when it fails: the path calls report why
     }
-    return it->second.isOpen() && !name.empty() ? &it->second : nullptr;
+    if (!it->second.isOpen()) return nullptr;
+    recent_[1] = recent_[0];
+    recent_[0] = &it->second;
+    return name.empty() ? nullptr : recent_[0];
 }
 
 Error DiskActions::entryKind(const std::string& path, platform::EntryKind& kind) {
     seenPath_.clear();
-    std::string name;
+    std::string& name = name_;
     const platform::DirectoryHandle* directory = directoryOf(path, name);
     if (!directory) {
         if (Error e = platform::entryKind(path, kind)) return e;
@@ -55,14 +62,25 @@ Error DiskActions::fileStatus(const std::string& path, platform::FileStatus& sta
     return {};
 }
 
+bool DiskActions::taken(const std::string& from, const std::string& to) {
+    std::string& fromName = name_;
+    std::string& toName = otherName_;
+    const platform::DirectoryHandle* source = directoryOf(from, fromName);
+    const platform::DirectoryHandle* target = source ? directoryOf(to, toName) : nullptr;
+    if (!target) return false;
+    if (source->identity() == target->identity() && platform::foldCase(fromName) == platform::foldCase(toName))
+        return false;
+    return target->holds(toName);
+}
+
 Error DiskActions::openFile(const std::string& path, platform::File::Mode mode, platform::File& file) {
-    std::string name;
+    std::string& name = name_;
     const platform::DirectoryHandle* directory = directoryOf(path, name);
     return directory ? file.open(*directory, name, mode) : file.open(path, mode);
 }
 
 Error DiskActions::getAttributes(const std::string& path, std::uint16_t& attributes) {
-    std::string name;
+    std::string& name = name_;
     const platform::DirectoryHandle* directory = path == seenPath_ ? directoryOf(path, name) : nullptr;
     if (!directory) return platform::getAttributes(path, attributes);
     return directory->getAttributes(name, seen_, attributes);
@@ -74,14 +92,15 @@ Error DiskActions::setAttributes(const std::string& path, std::uint16_t attribut
 }
 
 Error DiskActions::fileIdentity(const std::string& path, platform::FileId& id) {
-    std::string name;
+    std::string& name = name_;
     const platform::DirectoryHandle* directory = directoryOf(path, name);
     return directory ? directory->fileIdentity(name, id) : platform::fileIdentity(path, id);
 }
 
 Error DiskActions::renameNoReplace(const std::string& from, const std::string& to, std::string* stranded) {
     seenPath_.clear();
-    std::string fromName, toName;
+    std::string& fromName = name_;
+    std::string& toName = otherName_;
     const platform::DirectoryHandle* source = directoryOf(from, fromName);
     const platform::DirectoryHandle* target = source ? directoryOf(to, toName) : nullptr;
     if (!target) return platform::renameNoReplace(from, to, stranded);
@@ -90,7 +109,8 @@ Error DiskActions::renameNoReplace(const std::string& from, const std::string& t
 
 Error DiskActions::replaceFile(const std::string& from, const std::string& to) {
     seenPath_.clear();
-    std::string fromName, toName;
+    std::string& fromName = name_;
+    std::string& toName = otherName_;
     const platform::DirectoryHandle* source = directoryOf(from, fromName);
     const platform::DirectoryHandle* target = source ? directoryOf(to, toName) : nullptr;
     if (!target) return platform::replaceFile(from, to);
@@ -188,6 +208,12 @@ Error PretendedActions::fileStatus(const std::string& path, platform::FileStatus
     const std::string* real = resolve(path);
     if (!real) return platform::makeError(platform::ErrFileNotFound, path);
     return platform::fileStatus(*real, status);
+}
+
+bool PretendedActions::taken(const std::string& from, const std::string& to) {
+    Name& f = name(from);
+    Name& t = name(to);
+    return &f != &t && resolve(t, to, nullptr) != nullptr;
 }
 
 Error PretendedActions::openFile(const std::string& path, platform::File::Mode, platform::File&) {

@@ -25,6 +25,9 @@ public:
     virtual platform::Error fileIdentity(const std::string& path, platform::FileId& id) = 0;
     virtual platform::Error entryKind(const std::string& path, platform::EntryKind& kind) = 0;
     virtual platform::Error fileStatus(const std::string& path, platform::FileStatus& status) = 0;
+    // Whether another entry than from's holds the name to. False where that cannot be told
+    // without trying: two spellings of one name in one directory may be one entry.
+    virtual bool taken(const std::string& from, const std::string& to) = 0;
     // Opens the file for its tag; the dry run opens nothing and reads by path.
     virtual platform::Error openFile(const std::string& path, platform::File::Mode mode, platform::File& file) = 0;
     virtual platform::Error renameNoReplace(const std::string& from, const std::string& to,
@@ -43,6 +46,7 @@ public:
     platform::Error fileIdentity(const std::string& path, platform::FileId& id) override;
     platform::Error entryKind(const std::string& path, platform::EntryKind& kind) override;
     platform::Error fileStatus(const std::string& path, platform::FileStatus& status) override;
+    bool taken(const std::string& from, const std::string& to) override;
     platform::Error openFile(const std::string& path, platform::File::Mode mode, platform::File& file) override;
     platform::Error renameNoReplace(const std::string& from, const std::string& to, std::string* stranded) override;
     platform::Error replaceFile(const std::string& from, const std::string& to) override;
@@ -53,6 +57,8 @@ private:
     const platform::DirectoryHandle* directoryOf(const std::string& path, std::string& name);
 
     std::unordered_map<std::string, platform::DirectoryHandle> directories_;
+    const platform::DirectoryHandle* recent_[2] = {};  // the two found last
+    std::string name_, otherName_;  // names in them, kept to spare an allocation a call
     std::string seenPath_;  // empty: nothing seen, or changed since
     platform::EntryStatus seen_;
 };
@@ -70,6 +76,7 @@ public:
     platform::Error fileIdentity(const std::string& path, platform::FileId& id) override;
     platform::Error entryKind(const std::string& path, platform::EntryKind& kind) override;
     platform::Error fileStatus(const std::string& path, platform::FileStatus& status) override;
+    bool taken(const std::string& from, const std::string& to) override;
     platform::Error openFile(const std::string& path, platform::File::Mode mode, platform::File& file) override;
     platform::Error renameNoReplace(const std::string& from, const std::string& to, std::string* stranded) override;
     platform::Error replaceFile(const std::string& from, const std::string& to) override;

@@ -365,6 +365,12 @@ struct RenameEngine::Run {
             tell("it has this name already");
             return;
         }
+        // A name taken already is left at once under "Don't rename file": the file is not
+        // touched, so there is nothing to note for undo first.
+        if (o.optExistingLeave && act.taken(source(), target)) {
+            report("not renamed: " + newFileName + " already exists");
+            return;
+        }
         const bool otherVolume = entry.source.id.device != destinationId.device;
         if (noteChange(otherVolume ? JournalEntry::OtherVolume : 0)) return;
 

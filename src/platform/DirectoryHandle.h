@@ -45,6 +45,8 @@ public:
     Error entry(const std::string& name, EntryStatus& entry) const;
     // As getAttributes, for the name whose entry was just seen: no second stat (POSIX).
     Error getAttributes(const std::string& name, const EntryStatus& seen, std::uint16_t& attributes) const;
+    // Whether anything stands at the name (a link counts as itself, whatever it leads to).
+    bool holds(const std::string& name) const;
     // The identity of what the name leads to, as fileIdentity.
     Error fileIdentity(const std::string& name, FileId& id) const;
     // As platform::renameNoReplace, from a name here to a name in `to` (which may be this

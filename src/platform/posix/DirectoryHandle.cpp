@@ -84,6 +84,11 @@ Error DirectoryHandle::getAttributes(const std::string& name, const EntryStatus&
     return posix::attributesWithMode(pathOf(name), static_cast<mode_t>(seen.mode), attributes);
 }
 
+bool DirectoryHandle::holds(const std::string& name) const {
+    struct stat st;
+    return ::fstatat(fdOf(handle_), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 Error DirectoryHandle::fileIdentity(const std::string& name, FileId& id) const {
     if (Error e = fault(Operation::Identity, *this, name)) return e;
     struct stat st;

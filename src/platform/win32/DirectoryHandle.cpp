@@ -78,6 +78,8 @@ Error DirectoryHandle::getAttributes(const std::string& name, const EntryStatus&
     return platform::getAttributes(pathOf(name), attributes);
 }
 
+bool DirectoryHandle::holds(const std::string& name) const { return platform::fileExists(pathOf(name)); }
+
 Error DirectoryHandle::fileIdentity(const std::string& name, FileId& id) const {
     return platform::fileIdentity(pathOf(name), id);
 }

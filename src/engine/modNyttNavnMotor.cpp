@@ -105,6 +105,7 @@ struct RenameEngine::Run {
     bool emptyNameShown = false;
 
     bool tagsUsed = false;  // the run reads or writes tags
+    bool lastTaken = false;  // the last new name was taken already
 
     // Per file.
     std::string fileName;
@@ -365,12 +366,14 @@ struct RenameEngine::Run {
             tell("it has this name already");
             return;
         }
-        // A name taken already is left at once under "Don't rename file": the file is not
-        // touched, so there is nothing to note for undo first.
-        if (o.optExistingLeave && act.taken(source(), target)) {
+        // Under "Don't rename file" a name taken already is left at once: the file is not
+        // touched, so there is nothing to note for undo first. Asked only once the last name
+        // was found taken, so that a run into free names pays no stat for it.
+        if (o.optExistingLeave && lastTaken && act.taken(source(), target)) {
             report("not renamed: " + newFileName + " already exists");
             return;
         }
+        lastTaken = false;
         const bool otherVolume = entry.source.id.device != destinationId.device;
         if (noteChange(otherVolume ? JournalEntry::OtherVolume : 0)) return;
 
@@ -399,6 +402,7 @@ struct RenameEngine::Run {
                 return;
             }
             if (o.optExistingLeave) {
+                lastTaken = true;
                 report("not renamed: " + newFileName + " already exists");
                 return;
             }

@@ -102,23 +102,38 @@ TEST_F(ExfatRun, FileLeftUnderTheTemporaryNameIsReportedAndUndone) {
     EXPECT_EQ(volume.snapshot(), (Files{{"song.mp3", "only copy"}}));
 }
 
-// exFAT through FUSE keeps no permission bits and no DOS attributes: the file is renamed all
-// the same, and what could not be kept is reported.
-TEST_F(ExfatRun, AttributesTheVolumeCannotKeepAreReportedAndTheFileRenamed) {
+// exFAT and FAT through FUSE keep no permission bits and no DOS attributes (exfat-fuse takes
+// a chmod and keeps its own mode, fusefat has none: ENOSYS): the file is renamed all the
+// same, and what could not be kept is reported.
+void renameWithAttributesThere(const testsupport::Mount& volume) {
+    testsupport::TempDir logDir;
+    Recorder ui;
+    engine::RenameEngine engine{ui, logDir.file("undo.dat")};
+    engine::RenameOptions options;
+    engine::ConversionList list;
     volume.write("a.mp3", "A");
-    listOnVolume("a.mp3");
-    useText(0, "b");
+    list.add("a.mp3", volume.stored());
+    setText(options, 0, "b");
+    options.dirDest = volume.path().string();
     options.optAtribKeep = false;
     options.optAtribChange = true;
     options.chkAtribReadOnly = 1;
     options.chkAtribHidden = 1;
-    go();
+    engine.Go(options, list);
     EXPECT_EQ(volume.snapshot(), (Files{{"b.mp3", "A"}}));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].find("a.mp3: changing the attributes failed"), std::string::npos) << ui.messages[0];
     EXPECT_NE(ui.messages[0].find("the volume cannot keep"), std::string::npos) << ui.messages[0];
     engine.UndoLast();
     EXPECT_EQ(volume.snapshot(), (Files{{"a.mp3", "A"}}));
+}
+
+TEST_F(ExfatRun, AttributesTheVolumeCannotKeepAreReportedAndTheFileRenamed) { renameWithAttributesThere(volume); }
+
+TEST(FatRun, AttributesTheVolumeCannotKeepAreReportedAndTheFileRenamed) {
+    testsupport::FatMount volume;
+    if (!volume.ok()) GTEST_SKIP() << "no FAT volume through FUSE: " << volume.why();
+    renameWithAttributesThere(volume);
 }
 
 // A move onto a volume that keeps no permission bits (fusefat has no chmod at all: ENOSYS)

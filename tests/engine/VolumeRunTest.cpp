@@ -53,6 +53,13 @@ TEST_P(ExfatCase, RunFilesAreKnownUnderEverySpellingAndCaseOnlyRenamesWorkBothWa
     listOnVolume("a.mp3");
     listOnVolume("B.mp3");
     useText(0, "b");
+    // The dry run sees the volume as GO does.
+    const engine::DryRunResult plan = engine.DryRun(options, list);
+    ASSERT_EQ(plan.files.size(), 2u);
+    EXPECT_FALSE(plan.files[0].renamed);
+    EXPECT_EQ(plan.files[0].note, "not renamed: b.mp3 is another file of this run");
+    EXPECT_TRUE(plan.files[1].renamed);
+    EXPECT_EQ(plan.files[1].note, "");
     go();
     EXPECT_EQ(volume.snapshot(), (Files{{"a.mp3", "A"}, {"b.mp3", "B"}}));
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -72,6 +79,10 @@ TEST_F(ExfatRun, TargetThatIsTheFileUnderAnotherSpellingIsNeverDeleted) {
     volume.write("song.mp3", "only copy");
     listOnVolume("song.mp3");
     useText(0, "SONG");
+    const engine::DryRunResult plan = engine.DryRun(options, list);
+    ASSERT_EQ(plan.files.size(), 1u);
+    EXPECT_TRUE(plan.files[0].renamed);
+    EXPECT_EQ(plan.files[0].note, "");
     go();
     EXPECT_EQ(volume.snapshot(), (Files{{"SONG.mp3", "only copy"}}));
     EXPECT_TRUE(ui.messages.empty());

@@ -5,7 +5,7 @@
 //  - the preview window: from the click on Preview to the dialog drawn with its rows, and the
 //    dialog alone over a ready dry run;
 //  - GO on the job's own thread, with its progress calls, next to GO called directly.
-// Medians of 5 rounds after one warm-up round; offscreen.
+// Medians of 5 rounds (9 pairs for GO) after one warm-up round; offscreen.
 //
 //   preview_bench [--dir DIR] [--only dry|window|go] [N]
 #include "Fixture.h"
@@ -45,6 +45,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kRounds = 5;
+// GO moves from one fresh copy to the next, where the disk's own pace varies most: more pairs.
+constexpr int kGoRounds = 9;
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -273,9 +275,10 @@ int main(int argc, char** argv) {
     // GO called directly, and GO on the job's thread as the window runs it; a fresh copy each.
     if (only.empty() || only == "go") {
         QWidget window;
-        std::vector<double> direct, threaded;
-        for (int i = 0; i <= kRounds; ++i) {
-            for (const bool onThread : {false, true}) {
+        std::vector<double> direct, threaded, ratio;
+        for (int i = 0; i <= kGoRounds; ++i) {
+            // The order changes from round to round, so that neither gains from going first.
+            for (const bool onThread : {i % 2 == 1, i % 2 == 0}) {
                 if (!fresh(src, dst, count, files)) return 1;
                 Silent target;
                 ui::BackgroundJob job(&window, target);
@@ -290,9 +293,10 @@ int main(int argc, char** argv) {
                 if (!list.empty()) std::fprintf(stderr, "%d files were left in the list\n", list.size());
                 if (i > 0) (onThread ? threaded : direct).push_back(s);
             }
+            if (i > 0) ratio.push_back(threaded.back() / direct.back());
         }
-        std::printf("GO on its thread %7.2f us/file   called directly %5.2f   ratio %.3f\n",
-                    median(threaded) / n * 1e6, median(direct) / n * 1e6, median(threaded) / median(direct));
+        std::printf("GO on its thread %7.2f us/file   called directly %5.2f   ratio %.3f (median of %d pairs)\n",
+                    median(threaded) / n * 1e6, median(direct) / n * 1e6, median(ratio), kGoRounds);
     }
     std::error_code ec;
     fs::remove_all(root, ec);

@@ -41,6 +41,7 @@ std::string mp3(const std::string& name, const std::string& artist) {
 struct Row {
     QString file, newName, destination, note;
     bool renamed = false;
+    bool standsOut = false;  // drawn on a colour of its own
 };
 
 // Answers the next modal preview: its rows and summary, then Close.
@@ -59,7 +60,8 @@ void readPreviewWhenOpen(std::vector<Row>& rows, QString& summary, QString& titl
             auto text = [&](int c) { return m->index(r, c).data().toString(); };
             rows.push_back({text(ui::PreviewModel::File), text(ui::PreviewModel::NewName),
                             text(ui::PreviewModel::Destination), text(ui::PreviewModel::Note),
-                            m->index(r, 0).data(ui::PreviewModel::RenamedRole).toBool()});
+                            m->index(r, 0).data(ui::PreviewModel::RenamedRole).toBool(),
+                            m->index(r, ui::PreviewModel::NewName).data(Qt::BackgroundRole).isValid()});
         }
         QTest::mouseClick(box->cmdClose, Qt::LeftButton);
     });
@@ -139,7 +141,10 @@ void tst_Preview::previewRowsAreWhatGoDoes() {
     QCOMPARE(row("Delta.mp3").note, QString());
     QCOMPARE(row("Eta.mp3").note, QString("not renamed: the new name \"AC/DC.mp3\" is not a valid file name"));
     QCOMPARE(row("Theta.mp3").note, QString("No filename created. Please select a part to include."));
-    for (const Row& r : rows) QCOMPARE(r.destination, dir);
+    for (const Row& r : rows) {
+        QCOMPARE(r.destination, dir);
+        QCOMPARE(r.standsOut, !r.note.isEmpty());
+    }
 
     // GO: every row comes true, and every refusal is reported in the preview's words.
     w.click("cmdGO");

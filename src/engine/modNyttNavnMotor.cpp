@@ -501,6 +501,10 @@ struct RenameEngine::Run {
     // handle, and the tag step opens it again once its attributes are cleared.
     void openTagFile() {
         if (!tagsUsed || act.pretends()) return;
+        // Names read the tags of MP3 files only.
+        std::string base, ext;
+        id3::SplitOldName(fileName, base, ext);
+        if (!o.optID3Change && !id3::IsMp3Extension(ext)) return;
         const bool writing = o.optID3Change && !act.openFile(source(), platform::File::Mode::ReadWrite, tagFile);
         if (!writing && act.openFile(source(), platform::File::Mode::Read, tagFile)) return;
         id3::ShareTagReads(engine.tagState_, source(), &tagFile);

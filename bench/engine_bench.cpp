@@ -317,8 +317,8 @@ std::uint32_t synchsafe(const std::uint8_t* p) {
     return (std::uint32_t{p[0]} << 21) | (std::uint32_t{p[1]} << 14) | (std::uint32_t{p[2]} << 7) | p[3];
 }
 
-// The artist of a 2.4 tag, read as the least a reader must: the start of the tag, and past a
-// frame it does not use only the next frame header and what follows it. It stops at the artist.
+// The frame headers of a 2.4 tag and the artist frame, read as the least a reader must: the
+// start of the tag, and past a frame it does not use only what follows that frame.
 bool readV2Artist(int fd, std::string& artist) {
     std::uint8_t buffer[4096];
     off_t at = 0;  // file offset of buffer[0]
@@ -332,16 +332,15 @@ bool readV2Artist(int fd, std::string& artist) {
             if (got < 10) return false;
         }
         const std::uint8_t* h = buffer + (pos - at);
-        if (h[0] == 0) return false;
+        if (h[0] == 0) break;  // padding: the frames end
         const off_t size = synchsafe(h + 4);
         if (std::memcmp(h, "TPE1", 4) == 0) {
             if (pos + 10 + size > at + got) return false;
             artist.assign(reinterpret_cast<const char*>(h) + 11, static_cast<std::size_t>(size - 1));
-            return true;
         }
         pos += 10 + size;
     }
-    return false;
+    return !artist.empty();
 }
 
 // The run: where the job needs the tag, open, read the last 128 bytes, write the new tag in
@@ -595,8 +594,8 @@ int main(int argc, char** argv) {
                 "        renameat2(NOREPLACE) where the name changes (taken: + unlink or renameat2 aside and\n"
                 "        renameat2 again), stat where it does not, pwrite of a 1288-byte record;\n"
                 "        undo: pread record, [open, fstat, pwrite tag or pread + ftruncate, close], renameat2\n"
-                "        names from ID3v2: open, pread of the tag's start and of the frames after the\n"
-                "        picture up to the artist, close; renameat2; the record\n");
+                "        names from ID3v2: open, pread of the tag's start and of what follows the picture\n"
+                "        (frame headers, the artist), close; renameat2; the record\n");
 
     std::map<int, std::map<int, Figures>> all;  // size -> row -> figures
     bool failed = false;

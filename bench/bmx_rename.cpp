@@ -1,9 +1,10 @@
 // bmx_rename: what GO does, from the command line, so that a whole run can be timed as one
 // process beside mmv and perl rename. Every file of SRC goes into the conversion list in name
 // order (as "-->>" puts a listing there) and is renamed into DST as "Track" plus a running
-// number (or, with --old-name, under its old name), extension kept.
+// number (or, with --old-name, under its old name; with --track-old, as "Track " and its old
+// name, the names mmv makes of "Track #1"), extension kept.
 //
-//   bmx_rename [--log FILE] [--exists leave|kill|aside] [--change-id3] [--old-name] SRC DST
+//   bmx_rename [--log FILE] [--exists leave|kill|aside] [--change-id3] [--old-name|--track-old] SRC DST
 //   bmx_rename [--log FILE] --undo
 #include "engine/modNyttNavnMotor.h"
 
@@ -31,7 +32,7 @@ struct Console : engine::UserInterface {
 
 int usage(const char* self) {
     std::fprintf(stderr,
-                 "usage: %s [--log FILE] [--exists leave|kill|aside] [--change-id3] [--old-name] SRC DST\n"
+                 "usage: %s [--log FILE] [--exists leave|kill|aside] [--change-id3] [--old-name|--track-old] SRC DST\n"
                  "       %s [--log FILE] --undo\n",
                  self, self);
     return 2;
@@ -42,7 +43,7 @@ int usage(const char* self) {
 int main(int argc, char** argv) {
     std::string log = (fs::temp_directory_path() / "bmx_rename-undo.dat").string();
     std::string exists = "leave";
-    bool changeTags = false, undo = false, oldName = false;
+    bool changeTags = false, undo = false, oldName = false, trackOld = false;
     std::vector<std::string> dirs;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
         else if (a == "--change-id3") changeTags = true;
         else if (a == "--undo") undo = true;
         else if (a == "--old-name") oldName = true;
+        else if (a == "--track-old") trackOld = true;
         else if (!a.empty() && a[0] != '-') dirs.push_back(a);
         else return usage(argv[0]);
     }
@@ -69,6 +71,11 @@ int main(int argc, char** argv) {
     if (oldName) {
         o.optText[0] = false;
         o.optOld[0] = true;
+    } else if (trackOld) {
+        o.txtText[0] = "Track ";
+        o.chkUse[1] = 1;
+        o.optText[1] = false;
+        o.optOld[1] = true;
     } else {
         o.txtText[0] = "Track";
         o.chkUse[1] = 1;

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Whole processes side by side: bmx_rename (what GO does) against mmv and perl rename over
-# the same fresh copies of the collection, rounds interleaved, medians printed.
+# the same fresh copies of the collection, rounds interleaved, medians printed. Beside mmv,
+# which cannot count, bmx_rename makes mmv's names ("Track " and the old name): on ext4 the
+# names alone change what a rename costs.
 #   bench/peers.sh BUILD_BENCH_DIR [--rounds R] [N ...]      (N defaults to 10000 32767)
 set -euo pipefail
 build=$1; shift
@@ -28,7 +30,7 @@ prepare() {  # tool job n
   rm -rf "$data"; mkdir -p "$data/dst"
   "$fixture" "$data/src" "$3" >/dev/null
   if [ "$2" != counter ]; then
-    if [ "$1" = mmv ]; then
+    if [ "$1" = mmv ] || [ "$1" = ours-mmv ]; then
       (cd "$data/src" && for f in *.mp3; do printf 'taken' >"../dst/Track $f"; done)
     else
       for ((i = 1; i <= $3; i++)); do printf 'taken' >"$data/dst/Track $i.mp3"; done
@@ -46,6 +48,10 @@ timed() {  # tool job
     ours)
       t0=$(now)
       "$bmx" --log "$data/undo.dat" --exists "$exists" "$data/src" "$data/dst" 2>/dev/null || rc=$?
+      t1=$(now) ;;
+    ours-mmv)
+      t0=$(now)
+      "$bmx" --log "$data/undo.dat" --exists "$exists" --track-old "$data/src" "$data/dst" 2>/dev/null || rc=$?
       t1=$(now) ;;
     mmv)
       t0=$(now)
@@ -65,29 +71,30 @@ timed() {  # tool job
 median() { sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
 
 echo "peers: whole processes, fresh copies, $rounds rounds interleaved, median wall time in ms"
-printf '%-8s %-18s %9s %9s %9s %9s %9s\n' files job ours mmv perl ours/mmv ours/perl
+printf '%-8s %-20s %9s %9s %9s %9s %9s %9s\n' files job ours mmv ours-mmv perl ours/mmv ours/perl
 for n in "${sizes[@]}"; do
   for job in counter leave kill; do
     declare -A times=()
-    tools=(ours mmv perl)
+    tools=(ours mmv ours-mmv perl)
     for ((r = 0; r < rounds; r++)); do
       # A different order each round, so no tool always follows the same one.
-      for ((k = 0; k < 3; k++)); do
-        tool=${tools[$(((r + k) % 3))]}
+      for ((k = 0; k < 4; k++)); do
+        tool=${tools[$(((r + k) % 4))]}
         prepare "$tool" "$job" "$n"
         times[$tool]+="$(timed "$tool" "$job") "
       done
     done
     m_ours=$(tr ' ' '\n' <<<"${times[ours]}" | grep . | median)
     m_mmv=$(tr ' ' '\n' <<<"${times[mmv]}" | grep . | median)
+    m_ours_mmv=$(tr ' ' '\n' <<<"${times[ours-mmv]}" | grep . | median)
     m_perl=$(tr ' ' '\n' <<<"${times[perl]}" | grep . | median)
     case $job in
       counter) name="counter rename" ;;
       leave) name="taken, don't rename" ;;
       kill) name="taken, delete" ;;
     esac
-    awk -v n="$n" -v name="$name" -v o="$m_ours" -v m="$m_mmv" -v p="$m_perl" \
-      'BEGIN { printf "%-8s %-18s %9s %9s %9s %9.2f %9.2f\n", n, name, o, m, p, o / m, o / p }'
+    awk -v n="$n" -v name="$name" -v o="$m_ours" -v m="$m_mmv" -v om="$m_ours_mmv" -v p="$m_perl" \
+      'BEGIN { printf "%-8s %-20s %9s %9s %9s %9s %9.2f %9.2f\n", n, name, o, m, om, p, om / m, o / p }'
     unset times
   done
 done

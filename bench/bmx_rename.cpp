@@ -6,6 +6,8 @@
 //
 //   bmx_rename [--log FILE] [--exists leave|kill|aside] [--change-id3] [--old-name|--track-old] SRC DST
 //   bmx_rename [--log FILE] --undo
+#include "NameParts.h"
+
 #include "engine/modNyttNavnMotor.h"
 
 #include <algorithm>
@@ -67,22 +69,14 @@ int main(int argc, char** argv) {
     }
 
     engine::RenameOptions o;
-    o.chkUse[0] = 1;
     if (oldName) {
-        o.optText[0] = false;
-        o.optOld[0] = true;
+        bench::useOldName(o, 0);
     } else if (trackOld) {
-        o.txtText[0] = "Track ";
-        o.chkUse[1] = 1;
-        o.optText[1] = false;
-        o.optOld[1] = true;
+        bench::useText(o, 0, "Track ");
+        bench::useOldName(o, 1);
     } else {
-        o.txtText[0] = "Track";
-        o.chkUse[1] = 1;
-        o.optText[1] = false;
-        o.optNumbers[1] = true;
-        o.txtStart[1] = "1";
-        o.lblIncr[1] = "1";
+        bench::useText(o, 0, "Track");
+        bench::useCounter(o, 1);
     }
     o.optExistingLeave = exists == "leave";
     o.optExistingKill = exists == "kill";

@@ -7,6 +7,7 @@
 //   engine_bench [--dir DIR] [--rounds R] [--verify] [--jobs a,b,...] [N ...]
 //                                     (N defaults to 1000 10000 32767; --jobs picks by number)
 #include "Fixture.h"
+#include "NameParts.h"
 
 #include "engine/modNyttNavnMotor.h"
 
@@ -153,24 +154,13 @@ fs::path destinationOf(const Workspace& w, const JobSpec& job) { return job.same
 engine::RenameOptions optionsFor(const JobSpec& job, const fs::path& destination) {
     engine::RenameOptions o;
     if (job.naming == Naming::OldName) {
-        o.chkUse[0] = 1;
-        o.optText[0] = false;
-        o.optOld[0] = true;
+        bench::useOldName(o, 0);
     } else {
-        o.chkUse[0] = 1;
-        o.txtText[0] = "Track";
-        o.chkUse[1] = 1;
-        o.optText[1] = false;
-        o.optNumbers[1] = true;
-        o.txtStart[1] = "1";
-        o.lblIncr[1] = "1";
+        bench::useText(o, 0, "Track");
+        bench::useCounter(o, 1);
     }
     if (job.naming == Naming::TextNumberArtist) {
-        o.chkUse[2] = 1;
-        o.optText[2] = false;
-        o.optID3[2] = true;
-        o.optID3Title[2] = false;
-        o.optID3Artist[2] = true;
+        bench::useArtist(o, 2);
         o.txtID3Separator = "";
     }
     o.optID3ReadV1 = !job.id3v2;

@@ -9,6 +9,7 @@
 //
 //   preview_bench [--dir DIR] [--only dry|window|go] [N]
 #include "Fixture.h"
+#include "NameParts.h"
 
 #include "engine/modNyttNavnMotor.h"
 #include "ui/BackgroundJob.h"
@@ -79,18 +80,9 @@ struct Silent : engine::UserInterface {
 // Text "Track", a running number and the ID3 artist, into dst.
 engine::RenameOptions options(const fs::path& dst) {
     engine::RenameOptions o;
-    o.chkUse[0] = 1;
-    o.txtText[0] = "Track";
-    o.chkUse[1] = 1;
-    o.optText[1] = false;
-    o.optNumbers[1] = true;
-    o.txtStart[1] = "1";
-    o.lblIncr[1] = "1";
-    o.chkUse[2] = 1;
-    o.optText[2] = false;
-    o.optID3[2] = true;
-    o.optID3Title[2] = false;
-    o.optID3Artist[2] = true;
+    bench::useText(o, 0, "Track");
+    bench::useCounter(o, 1);
+    bench::useArtist(o, 2);
     o.dirDest = dst.string();
     return o;
 }

@@ -358,22 +358,28 @@ struct RenameEngine::Run {
         report("not renamed: " + e.description + "; \"Undo last\" gives it its name back");
     }
 
+    // The file keeps its name: it has it already, or under "Don't rename file" a name taken
+    // already is left at once: the file is not touched, so there is nothing to note for undo
+    // first. Asked only once the last name was found taken, so that a run into free names
+    // pays no stat for it.
+    bool staysPut(const std::string& target, const std::string& newFileName) {
+        if (target == source()) {  // nothing to do, and nothing to delete
+            tell("it has this name already");
+            return true;
+        }
+        if (o.optExistingLeave && lastTaken && act.taken(source(), target)) {
+            report("not renamed: " + newFileName + " already exists");
+            return true;
+        }
+        lastTaken = false;
+        return false;
+    }
+
     // Rename step with the "If File Exists" handling of a taken target. The new name has
     // passed the checks of checkNewName.
     void MoveToNewName(const std::string& newFileName, const std::string& newFileNameLog) {
         const std::string target = join(destination, newFileName);
-        if (target == source()) {  // nothing to do, and nothing to delete
-            tell("it has this name already");
-            return;
-        }
-        // Under "Don't rename file" a name taken already is left at once: the file is not
-        // touched, so there is nothing to note for undo first. Asked only once the last name
-        // was found taken, so that a run into free names pays no stat for it.
-        if (o.optExistingLeave && lastTaken && act.taken(source(), target)) {
-            report("not renamed: " + newFileName + " already exists");
-            return;
-        }
-        lastTaken = false;
+        if (staysPut(target, newFileName)) return;
         const bool otherVolume = entry.source.id.device != destinationId.device;
         if (noteChange(otherVolume ? JournalEntry::OtherVolume : 0)) return;
 
@@ -487,12 +493,15 @@ struct RenameEngine::Run {
     }
 
     // Undo is to pass the file over: the record is marked as empty.
-    void leaveAlone(const std::string& why) {
+    void passOver() {
         currentRecord.oldName.clear();
         currentRecord.sourceDir.clear();
         currentRecord.newFileName.clear();
         currentRecord.newDir.clear();
         currentRecord.tagChanged = 0;
+    }
+    void leaveAlone(const std::string& why) {
+        passOver();
         report("not renamed: " + why);
     }
 
@@ -585,6 +594,14 @@ struct RenameEngine::Run {
         std::string newFileName, newFileNameLog;
         if (!newName.empty() && !checkNewName(newFileName, newFileNameLog, entry.exactNewFileName)) return;
         if (!newName.empty()) entry.newFileName = newFileNameLog;
+        // A file that keeps its name, attributes and tag is not touched: nothing of it is read
+        // for undo, which passes it over.
+        if (!isLink && o.optAtribKeep && !o.optID3Change && !newName.empty() &&
+            staysPut(join(destination, newFileName), newFileName)) {
+            tagFile.close();
+            passOver();
+            return;
+        }
         // What tells the file again when Undo looks for it (a file that is gone fails below).
         if (!act.pretends()) act.fileStatus(source(), entry.source);
 

@@ -209,6 +209,74 @@ TEST_F(EngineTest, KeepAttributesLeavesThemAsTheyWere) {
     EXPECT_EQ(attributes("b.mp3"), platform::AttrReadOnly | platform::AttrArchive);
 }
 
+// A file that keeps its name, attributes and tag is not touched: its attributes are not
+// even read (a read that would fail says nothing), its record tells Undo to pass it over,
+// and Undo has nothing to report. The first taken name is tried by a rename; after it the
+// others are known taken before the file is touched.
+TEST_F(EngineTest, FilesTheRunLeavesAreNotTouchedAndUndoPassesThemOver) {
+    struct Case {
+        const char* name;
+        bool taken;
+        std::uint32_t firstPassedOver;
+    };
+    for (const Case& c : {Case{"new name = old name", false, 1}, Case{"taken, don't rename", true, 2}}) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        options = {};
+        options.dirDest = dir.path().string();
+        list.clear();
+        Files before{{"a.mp3", "A"}, {"b.mp3", "B"}, {"c.mp3", "C"}};
+        for (const auto& [name, content] : before) {
+            dir.write(name, content);
+            ASSERT_FALSE(platform::setAttributes(dir.file(name), platform::AttrReadOnly | platform::AttrArchive));
+            ASSERT_EQ(list.add(name, dir.stored()), engine::ConversionList::AddResult::Added);
+        }
+        if (c.taken) {
+            for (const char* name : {" 1.mp3", " 2.mp3", " 3.mp3"}) {
+                dir.write(name, "theirs");
+                before[name] = "theirs";
+            }
+            useNumbers(0, "1");
+        } else {
+            useOld(0);
+        }
+        platform::setFaultHook([&](Operation op, const std::string& path) {
+            if (op == Operation::GetAttributes && path.find("a.mp3") == std::string::npos)
+                return platform::makeError(platform::ErrFileAlreadyOpen, path);
+            return platform::Error{};
+        });
+        ui.messages.clear();
+        go();
+        platform::setFaultHook({});
+        const std::string report = ui.messages.empty() ? std::string() : ui.messages.back();
+        if (c.taken) {
+            for (const char* name : {" 1.mp3", " 2.mp3", " 3.mp3"})
+                EXPECT_NE(report.find(std::string("not renamed: ") + name + " already exists"), std::string::npos)
+                    << report;
+        } else {
+            EXPECT_TRUE(ui.messages.empty()) << report;
+        }
+        platform::RecordFile log;
+        ASSERT_FALSE(log.open(logDir.file("undo.dat"), engine::kUndoRecordSize, false));
+        for (std::uint32_t n = c.firstPassedOver; n <= 3; ++n) {
+            engine::UndoRecord::Bytes bytes{};
+            ASSERT_FALSE(log.read(n, bytes.data()));
+            EXPECT_TRUE(engine::UndoRecord::parse(bytes).oldName.find_first_not_of(' ') == std::string::npos) << n;
+        }
+        log.close();
+
+        ui.messages.clear();
+        engine.UndoLast();
+        EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
+        EXPECT_EQ(dir.snapshot(), before);
+        for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) {
+            std::uint16_t a = 0;
+            EXPECT_FALSE(platform::getAttributes(dir.file(name), a));
+            EXPECT_EQ(a, platform::AttrReadOnly | platform::AttrArchive) << name;
+        }
+    }
+}
+
 TEST_F(EngineTest, ChangeAttributesSetsExactlyTheCheckedOnes) {
     tmp.write("a.mp3", "A");
     ASSERT_FALSE(platform::setAttributes(tmp.file("a.mp3"), platform::AttrReadOnly | platform::AttrHidden));

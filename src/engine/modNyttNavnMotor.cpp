@@ -11,6 +11,7 @@
 #include "platform/RecordFile.h"
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -110,6 +111,7 @@ struct RenameEngine::Run {
     // Per file.
     std::string fileName;
     std::string directory;
+    std::string fileNameLog, directoryLog;  // as the log keeps them
     // Open while its tag is read and written: one open for all of it and the attributes.
     platform::File tagFile;
     std::string sourcePath;
@@ -153,8 +155,8 @@ struct RenameEngine::Run {
         problems.push_back(source() + ": " + fileNotes.back());
     }
     // What GO does without a word, but a dry run tells.
-    void tell(const std::string& what) {
-        if (act.pretends()) fileNotes.push_back(what);
+    void tell(std::string_view what) {
+        if (act.pretends()) fileNotes.emplace_back(what);
     }
     std::string newFileName() const { return newName + (newDot ? "." : "") + newExt; }
 
@@ -233,14 +235,14 @@ struct RenameEngine::Run {
             else if (o.optID3Year[i]) field = tag.Year;
             newName += (o.chkID3SafeNames == 1 ? FitForFileName(field) : field) + o.txtID3Separator;
         } else if (o.optOld[i]) {
-            std::string base, ext;
+            std::string_view base, ext;
             id3::SplitOldName(fileName, base, ext);
             newName += base;
         }
     }
 
     void chooseExtension() {
-        std::string base, ext;
+        std::string_view base, ext;
         const bool hasDot = id3::SplitOldName(fileName, base, ext);
         currentRecord.oldExt = ext;
         newDot = true;
@@ -470,10 +472,12 @@ struct RenameEngine::Run {
     // The name the file will get, checked before anything is touched; empty when the file is
     // to be left alone (reported).
     bool checkNewName(std::string& newFileName, std::string& newFileNameLog, std::string& exactNewFileName) {
-        const std::size_t uncut = newName.size();
-        newName = CutName(newName, kNewNameLimit);
-        if (newName.size() < uncut) tell("the new name is cut to its first 246 characters");
-        newFileName = this->newFileName();
+        if (platform::nameLength(newName) > kNewNameLimit) {
+            const std::size_t uncut = newName.size();
+            newName = CutName(newName, kNewNameLimit);
+            if (newName.size() < uncut) tell("the new name is cut to its first 246 characters");
+        }
+        newFileName.assign(newName).append(newDot ? "." : "").append(newExt);
         if (!IsSafeFileName(newFileName)) {
             report("not renamed: the new name \"" + newFileName + "\" is not a valid file name");
             return false;
@@ -511,7 +515,7 @@ struct RenameEngine::Run {
     void openTagFile() {
         if (!tagsUsed || act.pretends()) return;
         // Names read the tags of MP3 files only.
-        std::string base, ext;
+        std::string_view base, ext;
         id3::SplitOldName(fileName, base, ext);
         if (!o.optID3Change && !id3::IsMp3Extension(ext)) return;
         const bool writing = o.optID3Change && !act.openFile(source(), platform::File::Mode::ReadWrite, tagFile);
@@ -530,7 +534,7 @@ struct RenameEngine::Run {
         number = recordNumber;
         fileName = name;
         directory = dir;
-        sourcePath = join(directory, fileName);
+        sourcePath.assign(directory).append(fileName);  // in the buffer of the last file
         entry = JournalEntry{};
         entryWritten = false;
         tagWritten = false;
@@ -545,25 +549,24 @@ struct RenameEngine::Run {
             leaveAlone("the list entry has no name");
             return;
         }
-        std::string nameLog, dirLog;
-        if (!platform::fileNameToLog(name, nameLog) || !platform::fileNameToLog(dir, dirLog) ||
-            !Recordable(nameLog) || !Recordable(dirLog)) {
+        if (!platform::fileNameToLog(name, fileNameLog) || !platform::fileNameToLog(dir, directoryLog) ||
+            !Recordable(fileNameLog) || !Recordable(directoryLog)) {
             // Undo could not find it again.
             leaveAlone("its name or directory cannot be recorded for undo (too long, ending in a blank, or "
                        "characters the system's code page cannot hold)");
             return;
         }
-        currentRecord.oldName = nameLog;
-        currentRecord.sourceDir = dirLog;
+        currentRecord.oldName = fileNameLog;
+        currentRecord.sourceDir = directoryLog;
         // Until it moves, the record says the file is where it was, and that its attributes
         // are not to be touched.
-        currentRecord.newFileName = nameLog;
-        currentRecord.newDir = dirLog;
+        currentRecord.newFileName = fileNameLog;
+        currentRecord.newDir = directoryLog;
         currentRecord.oldAttributes = kAttributesUnknown;
         currentRecord.tagChanged = 0;
-        entry.oldName = nameLog;
-        entry.sourceDir = dirLog;
-        entry.newFileName = nameLog;
+        entry.oldName = fileNameLog;
+        entry.sourceDir = directoryLog;
+        entry.newFileName = fileNameLog;
         entry.oldAttributes = kAttributesUnknown;
 
         // What stands there is asked first, so that only a regular file is opened for its tag;

@@ -32,15 +32,22 @@ constexpr std::size_t kYearWidth = 4;
 // ID3v1.1 keeps a track number in the comment's last byte, behind a NUL that ends the text.
 constexpr std::size_t kCommentWithTrack = 28;
 
-std::string fixedWidth(std::string text, std::size_t width) {
-    text.resize(width, ' ');
-    return text;
-}
-
 std::string trimSpaces(const std::string& text) {
     const auto first = text.find_first_not_of(' ');
     if (first == std::string::npos) return {};
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// As trimSpaces, in place: every file's tag passes here.
+void trimInPlace(std::string& text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    text.erase(0, text.find_first_not_of(' '));
+}
+
+// Whether path is directory + fileName, without joining them.
+bool isPathOf(const std::string& path, const std::string& directory, const std::string& fileName) {
+    return path.size() == directory.size() + fileName.size() && path.compare(0, directory.size(), directory) == 0 &&
+           path.compare(directory.size(), std::string::npos, fileName) == 0;
 }
 
 bool startsWithHeader(const std::uint8_t* bytes) { return std::memcmp(bytes, "TAG", 3) == 0; }
@@ -48,12 +55,11 @@ bool startsWithHeader(const std::uint8_t* bytes) { return std::memcmp(bytes, "TA
 // Bytes 0..126 of an image from the record: every field left-aligned, space-padded, cut.
 void fillImage(const ID3Tag& tag, TagImage& image) {
     for (const auto& spot : kFields) {
-        // Left-aligned, space-padded, cut: as fixedWidth, without a copy of the text.
+        // Left-aligned, space-padded, cut.
         const std::string& text = tag.*spot.field;
         const std::size_t n = std::min(text.size(), spot.width);
-        auto at = image.begin() + static_cast<std::ptrdiff_t>(spot.offset);
-        at = std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n), at);
-        std::fill(at, at + static_cast<std::ptrdiff_t>(spot.width - n), static_cast<std::uint8_t>(' '));
+        std::memcpy(image.data() + spot.offset, text.data(), n);
+        std::memset(image.data() + spot.offset + n, ' ', spot.width - n);
     }
 }
 
@@ -67,8 +73,9 @@ std::string typedValue(const std::string& utf8, std::size_t width) {
 // A failure while reading simply ends the reading: what was not read stays empty. Only a
 // complete read is shared, so a failed one is tried again by the next read. The ID3v2 tag is
 // read, through the same handle, only when a name asks for it.
-void readFromFile(TagState::SharedRead& shared, const std::string& path, ID3Tag& tag, ID3v2Fields* v2) {
-    const bool sharing = shared.path == path;
+void readFromFile(TagState::SharedRead& shared, const std::string& directory, const std::string& fileName, ID3Tag& tag,
+                  ID3v2Fields* v2) {
+    const bool sharing = isPathOf(shared.path, directory, fileName);
     const bool imageHeld = sharing && shared.held;
     const bool v2Held = sharing && shared.v2Held;
     TagImage image = imageHeld ? shared.image : TagImage{};
@@ -78,7 +85,7 @@ void readFromFile(TagState::SharedRead& shared, const std::string& path, ID3Tag&
         const bool held = sharing && shared.file != nullptr && shared.file->isOpen();
         platform::File& file = held ? *shared.file : own;
         std::uint64_t length = 0;
-        if ((!held && file.open(path, platform::File::Mode::Read)) || file.length(length)) return;
+        if ((!held && file.open(directory + fileName, platform::File::Mode::Read)) || file.length(length)) return;
         if (v2 != nullptr && !v2Held) {
             *v2 = ReadID3v2(file, length);
             if (sharing) {
@@ -98,7 +105,7 @@ void readFromFile(TagState::SharedRead& shared, const std::string& path, ID3Tag&
     const char* bytes = reinterpret_cast<const char*>(image.data());
     tag.Header.assign(bytes, 3);
     if (tag.Header != "TAG") return;
-    for (const auto& spot : kFields) tag.*spot.field = std::string(bytes + spot.offset, spot.width);
+    for (const auto& spot : kFields) (tag.*spot.field).assign(bytes + spot.offset, spot.width);
     tag.Genre = image[kGenreAt];
 }
 
@@ -108,15 +115,19 @@ std::uint8_t trackOf(const TagImage& image) {
     return image[kCommentAt + kCommentWithTrack + 1];
 }
 
-// The comment as it goes back into the file. The track survives a comment short enough to
-// leave it room; a longer one was asked for and takes its bytes.
-std::string commentToWrite(std::string comment, std::uint8_t track) {
-    const std::string trackBytes{'\0', static_cast<char>(track)};
-    if (track != 0 && comment.size() == kTextWidth && comment.compare(kCommentWithTrack, 2, trackBytes) == 0)
+// The comment as it goes back into the file, in place. The track survives a comment short
+// enough to leave it room; a longer one was asked for and takes its bytes.
+void toCommentToWrite(std::string& comment, std::uint8_t track) {
+    const char trackBytes[2] = {'\0', static_cast<char>(track)};
+    if (track != 0 && comment.size() == kTextWidth && comment.compare(kCommentWithTrack, 2, trackBytes, 2) == 0)
         comment.resize(kCommentWithTrack);  // the comment read, without its track
-    comment = trimSpaces(comment);
-    if (track == 0 || comment.size() > kCommentWithTrack) return fixedWidth(comment, kTextWidth);
-    return fixedWidth(comment, kCommentWithTrack) + trackBytes;
+    trimInPlace(comment);
+    if (track == 0 || comment.size() > kCommentWithTrack) {
+        comment.resize(kTextWidth, ' ');
+        return;
+    }
+    comment.resize(kCommentWithTrack, ' ');
+    comment.append(trackBytes, 2);
 }
 
 // The next title number as its text; the number moves on by one step.
@@ -198,15 +209,14 @@ void readTag(TagState& state, const TagChangeOptions& options, const std::string
     tag.Genre = kNoGenre;
     ID3v2Fields v2;
 
-    const std::string path = directory + fileName;
-    std::string oldBaseName, oldExt;
+    std::string_view oldBaseName, oldExt;
     SplitOldName(fileName, oldBaseName, oldExt);
     const bool wantV2 = forNames && options.optID3ReadV2;
-    if (IsMp3Extension(oldExt)) readFromFile(state.sharedRead, path, tag, wantV2 ? &v2 : nullptr);
+    if (IsMp3Extension(oldExt)) readFromFile(state.sharedRead, directory, fileName, tag, wantV2 ? &v2 : nullptr);
 
     fillImage(tag, oldTag);
     oldTag[kGenreAt] = tag.Genre;
-    const bool shared = !path.empty() && state.sharedRead.path == path;
+    const bool shared = !(directory.empty() && fileName.empty()) && isPathOf(state.sharedRead.path, directory, fileName);
     applyChanges(state, options, shared ? &state.sharedRead : nullptr);
     if (forNames) fillNames(state, options, oldTag, v2);
 }
@@ -218,12 +228,12 @@ platform::Error tagGone(const std::string& path) {
 
 }  // namespace
 
-bool SplitOldName(const std::string& fileName, std::string& oldBaseName, std::string& oldExt) {
+bool SplitOldName(std::string_view fileName, std::string_view& oldBaseName, std::string_view& oldExt) {
     std::size_t dot = fileName.size() >= 4 ? fileName.size() - 4 : 0;
     if (fileName.size() < 4 || fileName[dot] != '.') dot = fileName.rfind('.');
-    if (dot == std::string::npos) {
+    if (dot == std::string_view::npos) {
         oldBaseName = fileName;
-        oldExt.clear();
+        oldExt = {};
         return false;
     }
     oldBaseName = fileName.substr(0, dot);
@@ -231,7 +241,15 @@ bool SplitOldName(const std::string& fileName, std::string& oldBaseName, std::st
     return true;
 }
 
-bool IsMp3Extension(const std::string& ext) {
+bool SplitOldName(const std::string& fileName, std::string& oldBaseName, std::string& oldExt) {
+    std::string_view base, ext;
+    const bool hasDot = SplitOldName(fileName, base, ext);
+    oldBaseName.assign(base);
+    oldExt.assign(ext);
+    return hasDot;
+}
+
+bool IsMp3Extension(std::string_view ext) {
     return ext.size() == 3 && std::tolower(static_cast<unsigned char>(ext[0])) == 'm' &&
            std::tolower(static_cast<unsigned char>(ext[1])) == 'p' && ext[2] == '3';
 }
@@ -280,9 +298,12 @@ WriteOutcome WriteTag(TagState& state, const TagChangeOptions& options, const st
     state.sharedRead.held = false;  // the file is about to change; its title number stays
     ID3Tag& tag = state.tag;
     // Only spaces are trimmed: NUL padding read from the file is written back as it was.
-    const std::string comment = commentToWrite(tag.Comment, trackOf(oldTag));
-    for (const auto& spot : kFields) tag.*spot.field = fixedWidth(trimSpaces(tag.*spot.field), spot.width);
-    tag.Comment = comment;
+    for (const auto& spot : kFields)
+        if (spot.field != &ID3Tag::Comment) {
+            trimInPlace(tag.*spot.field);
+            (tag.*spot.field).resize(spot.width, ' ');
+        }
+    toCommentToWrite(tag.Comment, trackOf(oldTag));
     fillImage(tag, newTag);
 
     const bool inPlace = tag.Header == "TAG";
@@ -292,11 +313,12 @@ WriteOutcome WriteTag(TagState& state, const TagChangeOptions& options, const st
     if (!inPlace) tag.Header = "TAG";
     if (beforeWrite && beforeWrite(image, !inPlace)) return WriteOutcome::SkipFile;
 
-    const std::string path = directory + fileName;
+    // Joined only where a call goes by path: the caller's handle mostly takes them all.
+    const auto path = [&] { return directory + fileName; };
     // The caller's handle, open for writing on this very file, takes the attributes and the
     // tag: no second open.
     platform::File own;
-    const bool held = state.sharedRead.path == path && state.sharedRead.file != nullptr &&
+    const bool held = isPathOf(state.sharedRead.path, directory, fileName) && state.sharedRead.file != nullptr &&
                       state.sharedRead.file->writable();
     platform::File& file = held ? *state.sharedRead.file : own;
     enum class Step { Done, GoOn, Skip };
@@ -315,13 +337,13 @@ WriteOutcome WriteTag(TagState& state, const TagChangeOptions& options, const st
     };
     // A retried step opens the file again that the failure closed.
     auto reopen = [&]() -> platform::Error {
-        return file.isOpen() ? platform::Error{} : file.open(path, platform::File::Mode::ReadWrite);
+        return file.isOpen() ? platform::Error{} : file.open(path(), platform::File::Mode::ReadWrite);
     };
 
     // Through the handle while it is open: a file already normal is not asked again.
     if (step([&] {
             return file.isOpen() ? file.setAttributes(platform::AttrNormal)
-                                 : platform::setAttributes(path, platform::AttrNormal);
+                                 : platform::setAttributes(path(), platform::AttrNormal);
         }) == Step::Skip)
         return WriteOutcome::SkipFile;
     const Step opened = step([&] { return reopen(); });
@@ -334,7 +356,7 @@ WriteOutcome WriteTag(TagState& state, const TagChangeOptions& options, const st
             if (auto e = reopen()) return e;
             std::uint64_t length = 0;
             if (auto e = file.length(length)) return e;
-            if (length < kTagSize) return tagGone(path);
+            if (length < kTagSize) return tagGone(path());
             // The header stays as it is; title to genre are rewritten in one go.
             return file.writeAt(length - kTagSize + kTitleAt, image.data() + kTitleAt, kTagSize - kTitleAt);
         });
@@ -356,7 +378,7 @@ WriteOutcome WriteTag(TagState& state, const TagChangeOptions& options, const st
             if (error && file.truncate(oldLength)) {
                 // The handle may be what failed: cut back through a fresh one.
                 file.close();
-                if (!file.open(path, platform::File::Mode::ReadWrite)) file.truncate(oldLength);
+                if (!file.open(path(), platform::File::Mode::ReadWrite)) file.truncate(oldLength);
             }
             return error;
         });

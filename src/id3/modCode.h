@@ -26,8 +26,10 @@ bool ToInt16(double value, std::int16_t& out);
 // name is the base). "x.mp3" style names split before their last four characters, even where
 // the extension itself holds a dot; any other name at its last dot.
 bool SplitOldName(const std::string& fileName, std::string& oldBaseName, std::string& oldExt);
+// The same as views of fileName, for callers that only look at the parts.
+bool SplitOldName(std::string_view fileName, std::string_view& oldBaseName, std::string_view& oldExt);
 // Whether an extension names an MP3 file: letter case does not count, as on Windows.
-bool IsMp3Extension(const std::string& ext);
+bool IsMp3Extension(std::string_view ext);
 
 // The "Mp3 options" controls, under their control names. Texts are UTF-8 as typed.
 struct TagChangeOptions {

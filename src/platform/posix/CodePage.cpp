@@ -28,12 +28,15 @@ char ansiByte(char32_t cp) {
     return '?';
 }
 
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<std::uint8_t>(c) < 0x80; });
+}
+
 }  // namespace
 
 std::string ansiToUtf8(std::string_view ansi) {
     // Most tag text is plain ASCII, the same in both.
-    if (std::all_of(ansi.begin(), ansi.end(), [](char c) { return static_cast<std::uint8_t>(c) < 0x80; }))
-        return std::string(ansi);
+    if (isAscii(ansi)) return std::string(ansi);
     std::string out;
     out.reserve(ansi.size() * 2);
     for (const char ch : ansi) {
@@ -44,6 +47,7 @@ std::string ansiToUtf8(std::string_view ansi) {
 }
 
 std::string utf8ToAnsi(std::string_view utf8) {
+    if (isAscii(utf8)) return std::string(utf8);
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) out += ansiByte(utf8::next(utf8, i));

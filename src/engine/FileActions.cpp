@@ -13,13 +13,20 @@ constexpr std::size_t kOpenDirectories = 64;
 }  // namespace
 
 const platform::DirectoryHandle* DiskActions::directoryOf(const std::string& path, std::string& name) {
+    // A run goes from one source directory to one destination: the last two found need no
+    // lookup, and a path in one of them needs no search backwards for its last separator.
+    for (const platform::DirectoryHandle* recent : recent_) {
+        if (!recent) continue;
+        const std::string& prefix = recent->prefix();
+        if (path.compare(0, prefix.size(), prefix) == 0 &&
+            path.find(platform::kSeparator, prefix.size()) == std::string::npos) {
+            name.assign(path, prefix.size());
+            return name.empty() ? nullptr : recent;
+        }
+    }
     const std::size_t cut = path.find_last_of(platform::kSeparator);
     if (cut == std::string::npos) return nullptr;
     name.assign(path, cut + 1);
-    // A run goes from one source directory to one destination: the last two found need no lookup.
-    for (const platform::DirectoryHandle* recent : recent_)
-        if (recent && recent->prefix().size() == cut + 1 && path.compare(0, cut + 1, recent->prefix()) == 0)
-            return name.empty() ? nullptr : recent;
     const std::string prefix = path.substr(0, cut + 1);
     auto it = directories_.find(prefix);
     if (it == directories_.end()) {

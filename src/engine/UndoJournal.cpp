@@ -1,5 +1,6 @@
 #include "engine/UndoJournal.h"
 
+#include "engine/UndoRecord.h"
 #include "platform/CodePage.h"
 
 #include <algorithm>
@@ -29,14 +30,15 @@ constexpr std::size_t kKindAt = 0, kFlagsAt = 1, kOldAttributesAt = 2, kKeyAt = 
                       kCreatedAt = 1085, kExactNewFileNameAt = 1096;
 constexpr std::uint8_t kBegun = 1, kPutBack = 2;
 
-template <std::size_t N>
-void putInt(std::array<std::uint8_t, N>& b, std::size_t at, std::uint64_t v, std::size_t bytes) {
-    for (std::size_t i = 0; i < bytes; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+// Little-endian integers of a fixed width: known at compile time, the loops unroll.
+template <std::size_t Bytes, std::size_t N>
+void putInt(std::array<std::uint8_t, N>& b, std::size_t at, std::uint64_t v) {
+    for (std::size_t i = 0; i < Bytes; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
-template <std::size_t N>
-std::uint64_t getInt(const std::array<std::uint8_t, N>& b, std::size_t at, std::size_t bytes) {
+template <std::size_t Bytes, std::size_t N>
+std::uint64_t getInt(const std::array<std::uint8_t, N>& b, std::size_t at) {
     std::uint64_t v = 0;
-    for (std::size_t i = 0; i < bytes; ++i) v |= static_cast<std::uint64_t>(b[at + i]) << (8 * i);
+    for (std::size_t i = 0; i < Bytes; ++i) v |= static_cast<std::uint64_t>(b[at + i]) << (8 * i);
     return v;
 }
 template <std::size_t N>
@@ -48,9 +50,8 @@ void putText(std::array<std::uint8_t, N>& b, std::size_t at, const std::string& 
 }
 template <std::size_t N>
 std::string getText(const std::array<std::uint8_t, N>& b, std::size_t at, std::size_t width = kNameWidth) {
-    std::string s(reinterpret_cast<const char*>(b.data() + at), width);
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
+    const std::string_view padded(reinterpret_cast<const char*>(b.data() + at), width);
+    return std::string(padded.substr(0, UnpaddedLength(padded)));
 }
 
 std::uint64_t offsetOf(std::uint32_t number) { return kHeaderSize + std::uint64_t{number - 1} * kEntrySize; }
@@ -61,7 +62,7 @@ std::uint64_t JournalEntry::keyOf(const std::string& oldName, const std::string&
     // FNV-1a over both texts without their padding.
     std::uint64_t h = 14695981039346656037ull;
     auto add = [&](const std::string& s) {
-        const std::size_t end = s.find_last_not_of(' ') + 1;
+        const std::size_t end = UnpaddedLength(s);
         for (std::size_t i = 0; i < end; ++i) h = (h ^ static_cast<std::uint8_t>(s[i])) * 1099511628211ull;
         h = (h ^ 0xff) * 1099511628211ull;
     };
@@ -71,8 +72,7 @@ std::uint64_t JournalEntry::keyOf(const std::string& oldName, const std::string&
 }
 
 std::string JournalEntry::newNameFor(const std::string& logForm) const {
-    std::string trimmed = logForm;
-    trimmed.erase(trimmed.find_last_not_of(' ') + 1);
+    const std::string trimmed = logForm.substr(0, UnpaddedLength(logForm));
     // Only the name this entry planned has an exact form; a record may say otherwise (a name
     // the file was left under).
     if (!exactNewFileName.empty() && trimmed == newFileName) return exactNewFileName;
@@ -88,14 +88,14 @@ Error UndoJournal::open(const std::string& path) {
 bool UndoJournal::valid() {
     std::array<std::uint8_t, kHeaderSize> h{};
     return file_.isOpen() && !file_.readAt(0, h.data(), h.size()) && std::memcmp(h.data(), kMagic, 8) == 0 &&
-           getInt(h, kEntrySizeAt, 4) == kEntrySize;
+           getInt<4>(h, kEntrySizeAt) == kEntrySize;
 }
 
 Error UndoJournal::begin(const std::string& destinationLog) {
     std::array<std::uint8_t, kHeaderSize> h{};
     std::memcpy(h.data(), kMagic, 8);
-    putInt(h, kStateAt, kRunning, 4);
-    putInt(h, kEntrySizeAt, kEntrySize, 4);
+    putInt<4>(h, kStateAt, kRunning);
+    putInt<4>(h, kEntrySizeAt, kEntrySize);
     putText(h, kDestinationAt, destinationLog);
     if (Error e = file_.truncate(0)) return e;
     return file_.writeAt(0, h.data(), h.size());
@@ -103,13 +103,13 @@ Error UndoJournal::begin(const std::string& destinationLog) {
 
 Error UndoJournal::markUndone() {
     std::array<std::uint8_t, 4> state{};
-    putInt(state, 0, kUndone, 4);
+    putInt<4>(state, 0, kUndone);
     return file_.writeAt(kStateAt, state.data(), state.size());
 }
 
 bool UndoJournal::undone() {
     std::array<std::uint8_t, 4> state{};
-    return file_.readAt(kStateAt, state.data(), state.size()) || getInt(state, 0, 4) == kUndone;
+    return file_.readAt(kStateAt, state.data(), state.size()) || getInt<4>(state, 0) == kUndone;
 }
 
 std::string UndoJournal::destination() {
@@ -128,15 +128,15 @@ Error UndoJournal::write(std::uint32_t number, const JournalEntry& entry) {
     std::array<std::uint8_t, kEntrySize> b{};
     b[kKindAt] = entry.putBack ? kPutBack : kBegun;
     b[kFlagsAt] = entry.flags;
-    putInt(b, kOldAttributesAt, static_cast<std::uint16_t>(entry.oldAttributes), 2);
-    putInt(b, kKeyAt, JournalEntry::keyOf(entry.oldName, entry.sourceDir), 8);
-    putInt(b, kDeviceAt, entry.source.id.device, 8);
-    putInt(b, kInodeAt, entry.source.id.inode, 8);
-    putInt(b, kSizeAt, entry.source.size, 8);
-    putInt(b, kModifiedAt, static_cast<std::uint64_t>(entry.source.modified), 8);
-    putInt(b, kCreatedAt, static_cast<std::uint64_t>(entry.source.created), 8);
-    putInt(b, kProducedDeviceAt, entry.produced.device, 8);
-    putInt(b, kProducedInodeAt, entry.produced.inode, 8);
+    putInt<2>(b, kOldAttributesAt, static_cast<std::uint16_t>(entry.oldAttributes));
+    putInt<8>(b, kKeyAt, JournalEntry::keyOf(entry.oldName, entry.sourceDir));
+    putInt<8>(b, kDeviceAt, entry.source.id.device);
+    putInt<8>(b, kInodeAt, entry.source.id.inode);
+    putInt<8>(b, kSizeAt, entry.source.size);
+    putInt<8>(b, kModifiedAt, static_cast<std::uint64_t>(entry.source.modified));
+    putInt<8>(b, kCreatedAt, static_cast<std::uint64_t>(entry.source.created));
+    putInt<8>(b, kProducedDeviceAt, entry.produced.device);
+    putInt<8>(b, kProducedInodeAt, entry.produced.inode);
     std::copy(entry.oldTag.begin(), entry.oldTag.end(), b.begin() + kOldTagAt);
     std::copy(entry.writtenTag.begin(), entry.writtenTag.end(), b.begin() + kWrittenTagAt);
     putText(b, kOldNameAt, entry.oldName);
@@ -163,14 +163,14 @@ bool UndoJournal::read(std::uint32_t number, JournalEntry& entry) {
         return false;
     entry.putBack = b[kKindAt] == kPutBack;
     entry.flags = b[kFlagsAt];
-    entry.oldAttributes = static_cast<std::int16_t>(getInt(b, kOldAttributesAt, 2));
-    entry.source.id.device = getInt(b, kDeviceAt, 8);
-    entry.source.id.inode = getInt(b, kInodeAt, 8);
-    entry.source.size = getInt(b, kSizeAt, 8);
-    entry.source.modified = static_cast<std::int64_t>(getInt(b, kModifiedAt, 8));
-    entry.source.created = static_cast<std::int64_t>(getInt(b, kCreatedAt, 8));
-    entry.produced.device = getInt(b, kProducedDeviceAt, 8);
-    entry.produced.inode = getInt(b, kProducedInodeAt, 8);
+    entry.oldAttributes = static_cast<std::int16_t>(getInt<2>(b, kOldAttributesAt));
+    entry.source.id.device = getInt<8>(b, kDeviceAt);
+    entry.source.id.inode = getInt<8>(b, kInodeAt);
+    entry.source.size = getInt<8>(b, kSizeAt);
+    entry.source.modified = static_cast<std::int64_t>(getInt<8>(b, kModifiedAt));
+    entry.source.created = static_cast<std::int64_t>(getInt<8>(b, kCreatedAt));
+    entry.produced.device = getInt<8>(b, kProducedDeviceAt);
+    entry.produced.inode = getInt<8>(b, kProducedInodeAt);
     std::copy(b.begin() + kOldTagAt, b.begin() + kOldTagAt + id3::kTagSize, entry.oldTag.begin());
     std::copy(b.begin() + kWrittenTagAt, b.begin() + kWrittenTagAt + id3::kTagSize, entry.writtenTag.begin());
     entry.oldName = getText(b, kOldNameAt);
@@ -178,7 +178,7 @@ bool UndoJournal::read(std::uint32_t number, JournalEntry& entry) {
     entry.newFileName = getText(b, kNewFileNameAt);
     entry.exactNewFileName = getText(b, kExactNewFileNameAt, kExactNameWidth);
     // A torn or foreign entry does not pass for one.
-    return getInt(b, kKeyAt, 8) == JournalEntry::keyOf(entry.oldName, entry.sourceDir);
+    return getInt<8>(b, kKeyAt) == JournalEntry::keyOf(entry.oldName, entry.sourceDir);
 }
 
 bool UndoPending(const std::string& undoLogPath) {
@@ -187,7 +187,7 @@ bool UndoPending(const std::string& undoLogPath) {
     std::array<std::uint8_t, kHeaderSize> h{};
     std::uint64_t length = 0;
     return !file.readAt(0, h.data(), h.size()) && std::memcmp(h.data(), kMagic, 8) == 0 &&
-           getInt(h, kEntrySizeAt, 4) == kEntrySize && getInt(h, kStateAt, 4) == kRunning && !file.length(length) &&
+           getInt<4>(h, kEntrySizeAt) == kEntrySize && getInt<4>(h, kStateAt) == kRunning && !file.length(length) &&
            length > kHeaderSize;
 }
 

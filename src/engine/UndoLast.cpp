@@ -16,10 +16,7 @@ using platform::Error;
 // FAT keeps times to two seconds: a copy on another volume may differ by that much.
 constexpr std::int64_t kTimeSlack = 2000000000;
 
-std::string rightTrimmed(const std::string& s) {
-    const auto end = s.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : s.substr(0, end + 1);
-}
+std::string rightTrimmed(const std::string& s) { return s.substr(0, UnpaddedLength(s)); }
 
 std::string pathOf(const std::string& dirLog, const std::string& nameLog) {
     return platform::fileNameFromLog(rightTrimmed(dirLog)) + platform::fileNameFromLog(rightTrimmed(nameLog));

@@ -41,6 +41,15 @@ std::int16_t getInt(const UndoRecord::Bytes& b, std::size_t at) {
 
 }  // namespace
 
+std::size_t UnpaddedLength(std::string_view text) {
+    // Names are short and their fields wide: the padding is passed a block at a time.
+    constexpr std::string_view kBlanks = "                                ";
+    std::size_t n = text.size();
+    while (n >= kBlanks.size() && text.substr(n - kBlanks.size(), kBlanks.size()) == kBlanks) n -= kBlanks.size();
+    while (n > 0 && text[n - 1] == ' ') --n;
+    return n;
+}
+
 UndoRecord::Bytes UndoRecord::serialize() const {
     Bytes b{};
     putInt(b, kTagChanged, tagChanged);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -14,6 +15,9 @@ inline constexpr std::size_t kNameFieldWidth = 255;
 // oldAttributes of a file whose attributes the run could not read: undo leaves them alone.
 // No attribute value has the top bit.
 inline constexpr std::int16_t kAttributesUnknown = -1;
+
+// The length of a text of the log without its blank padding.
+std::size_t UnpaddedLength(std::string_view text);
 
 struct UndoRecord {
     std::int16_t tagChanged = 0;

@@ -216,7 +216,8 @@ void readTag(TagState& state, const TagChangeOptions& options, const std::string
 
     fillImage(tag, oldTag);
     oldTag[kGenreAt] = tag.Genre;
-    const bool shared = !(directory.empty() && fileName.empty()) && isPathOf(state.sharedRead.path, directory, fileName);
+    const bool shared =
+        !(directory.empty() && fileName.empty()) && isPathOf(state.sharedRead.path, directory, fileName);
     applyChanges(state, options, shared ? &state.sharedRead : nullptr);
     if (forNames) fillNames(state, options, oldTag, v2);
 }

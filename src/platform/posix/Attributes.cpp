@@ -52,20 +52,27 @@ int openOnFat(const std::string& path) {
 // Reads an extended attribute of a path (fd < 0) or a descriptor. 0, or the errno:
 // ENODATA when there is none, ENOTSUP when the file system keeps none.
 int readXattr(const std::string& path, int fd, const char* name, std::string& value) {
-    value.resize(256);
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        ssize_t n = fd >= 0 ? ::fgetxattr(fd, name, value.data(), value.size())
-                            : ::getxattr(path.c_str(), name, value.data(), value.size());
+    // Most files have none, and a value is short: a buffer on the stack is asked first.
+    char small[256];
+    const ssize_t got = fd >= 0 ? ::fgetxattr(fd, name, small, sizeof small)
+                                : ::getxattr(path.c_str(), name, small, sizeof small);
+    if (got >= 0) {
+        value.assign(small, static_cast<std::size_t>(got));
+        return 0;
+    }
+    // Larger: asked for its size, then read, for as long as it keeps growing in between.
+    for (int attempt = 0; attempt < 4 && errno == ERANGE; ++attempt) {
+        ssize_t n = fd >= 0 ? ::fgetxattr(fd, name, nullptr, 0) : ::getxattr(path.c_str(), name, nullptr, 0);
+        if (n < 0) return errno;
+        value.resize(static_cast<std::size_t>(n) + 1);
+        n = fd >= 0 ? ::fgetxattr(fd, name, value.data(), value.size())
+                    : ::getxattr(path.c_str(), name, value.data(), value.size());
         if (n >= 0) {
             value.resize(static_cast<std::size_t>(n));
             return 0;
         }
-        if (errno != ERANGE) return errno;
-        n = fd >= 0 ? ::fgetxattr(fd, name, nullptr, 0) : ::getxattr(path.c_str(), name, nullptr, 0);
-        if (n < 0) return errno;
-        value.resize(static_cast<std::size_t>(n) + 1);
     }
-    return ERANGE;
+    return errno;
 }
 
 int writeXattr(const std::string& path, int fd, const char* name, const std::string& value) {

@@ -469,9 +469,17 @@ Error File::openIn(std::intptr_t directory, const std::string& name, std::string
     case Mode::ReadWrite: flags |= O_RDWR | O_NOFOLLOW; break;  // never write through a link
     case Mode::CreateOrEmpty: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     }
+    // Reading a tag is not a use of the file: leave its access time, which would otherwise
+    // cost an inode write on most files. Only the owner may ask for that.
     int fd;
-    do fd = ::openat(static_cast<int>(directory), name.c_str(), flags, 0666);
-    while (fd < 0 && errno == EINTR);
+    if (mode != Mode::CreateOrEmpty) {
+        do fd = ::openat(static_cast<int>(directory), name.c_str(), flags | O_NOATIME);
+        while (fd < 0 && errno == EINTR);
+    }
+    if (mode == Mode::CreateOrEmpty || (fd < 0 && errno == EPERM)) {
+        do fd = ::openat(static_cast<int>(directory), name.c_str(), flags, 0666);
+        while (fd < 0 && errno == EINTR);
+    }
     if (fd < 0) return pathError(errno, path);
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -551,7 +559,19 @@ Error File::truncate(std::uint64_t length) {
     if (handle_ < 0) return makeError(ErrBadFileName);
     lengthAtOpen_ = -1;
     if (Error e = injectedFault(Operation::Truncate, path_)) return e;
-    if (::ftruncate(static_cast<int>(handle_), static_cast<off_t>(length)) != 0) return errorFromErrno(errno, path_);
+    const int fd = static_cast<int>(handle_);
+    struct stat st;
+    if (length == 0 && ::fstat(fd, &st) == 0 && st.st_size == 0) return {};
+    if (::ftruncate(fd, static_cast<off_t>(length)) != 0) return errorFromErrno(errno, path_);
+    // ext4 writes out a file emptied this way at its next close, for programs that rewrite a
+    // file in place. A log is filled long after it is emptied; that write-out would cost a run
+    // about a microsecond a record at its end. Any close clears it, so close one now while
+    // nothing is written. Emptying an empty file above is skipped for the same reason.
+    if (length == 0) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        const int other = ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (other >= 0) ::close(other);
+    }
     return {};
 }
 

@@ -14,7 +14,7 @@ using platform::Error;
 
 constexpr char kMagic[8] = {'B', 'M', 'X', 'J', 'R', 'N', 'L', '1'};
 constexpr std::size_t kHeaderSize = 512;
-constexpr std::size_t kEntrySize = 2120;
+constexpr std::size_t kLongestEntry = 2120;
 constexpr std::size_t kNameWidth = 255;
 // UTF-8 of up to 246 characters and an extension, each up to four bytes.
 constexpr std::size_t kExactNameWidth = 1024;
@@ -29,6 +29,13 @@ constexpr std::size_t kKindAt = 0, kFlagsAt = 1, kOldAttributesAt = 2, kKeyAt = 
                       kWrittenTagAt = 192, kOldNameAt = 320, kSourceDirAt = 575, kNewFileNameAt = 830,
                       kCreatedAt = 1085, kExactNewFileNameAt = 1096;
 constexpr std::uint8_t kBegun = 1, kPutBack = 2;
+
+// Where the log keeps every name as it is, an entry ends before the exact name: half the
+// bytes a run writes to the journal.
+std::size_t entrySize() {
+    static const std::size_t size = platform::logKeepsEveryName() ? kExactNewFileNameAt : kLongestEntry;
+    return size;
+}
 
 // Little-endian integers of a fixed width: known at compile time, the loops unroll.
 template <std::size_t Bytes, std::size_t N>
@@ -54,7 +61,7 @@ std::string getText(const std::array<std::uint8_t, N>& b, std::size_t at, std::s
     return std::string(padded.substr(0, UnpaddedLength(padded)));
 }
 
-std::uint64_t offsetOf(std::uint32_t number) { return kHeaderSize + std::uint64_t{number - 1} * kEntrySize; }
+std::uint64_t offsetOf(std::uint32_t number) { return kHeaderSize + std::uint64_t{number - 1} * entrySize(); }
 
 }  // namespace
 
@@ -88,14 +95,14 @@ Error UndoJournal::open(const std::string& path) {
 bool UndoJournal::valid() {
     std::array<std::uint8_t, kHeaderSize> h{};
     return file_.isOpen() && !file_.readAt(0, h.data(), h.size()) && std::memcmp(h.data(), kMagic, 8) == 0 &&
-           getInt<4>(h, kEntrySizeAt) == kEntrySize;
+           getInt<4>(h, kEntrySizeAt) == entrySize();
 }
 
 Error UndoJournal::begin(const std::string& destinationLog) {
     std::array<std::uint8_t, kHeaderSize> h{};
     std::memcpy(h.data(), kMagic, 8);
     putInt<4>(h, kStateAt, kRunning);
-    putInt<4>(h, kEntrySizeAt, kEntrySize);
+    putInt<4>(h, kEntrySizeAt, entrySize());
     putText(h, kDestinationAt, destinationLog);
     if (Error e = file_.truncate(0)) return e;
     return file_.writeAt(0, h.data(), h.size());
@@ -121,11 +128,11 @@ std::string UndoJournal::destination() {
 std::uint32_t UndoJournal::entryCount() {
     std::uint64_t length = 0;
     if (file_.length(length) || length < kHeaderSize) return 0;
-    return static_cast<std::uint32_t>((length - kHeaderSize) / kEntrySize);
+    return static_cast<std::uint32_t>((length - kHeaderSize) / entrySize());
 }
 
 Error UndoJournal::write(std::uint32_t number, const JournalEntry& entry) {
-    std::array<std::uint8_t, kEntrySize> b{};
+    std::array<std::uint8_t, kLongestEntry> b{};
     b[kKindAt] = entry.putBack ? kPutBack : kBegun;
     b[kFlagsAt] = entry.flags;
     putInt<2>(b, kOldAttributesAt, static_cast<std::uint16_t>(entry.oldAttributes));
@@ -142,8 +149,8 @@ Error UndoJournal::write(std::uint32_t number, const JournalEntry& entry) {
     putText(b, kOldNameAt, entry.oldName);
     putText(b, kSourceDirAt, entry.sourceDir);
     putText(b, kNewFileNameAt, entry.newFileName);
-    putText(b, kExactNewFileNameAt, entry.exactNewFileName, kExactNameWidth);
-    return file_.writeAt(offsetOf(number), b.data(), b.size());
+    if (entrySize() > kExactNewFileNameAt) putText(b, kExactNewFileNameAt, entry.exactNewFileName, kExactNameWidth);
+    return file_.writeAt(offsetOf(number), b.data(), entrySize());
 }
 
 Error UndoJournal::markPutBack(std::uint32_t number) {
@@ -153,12 +160,12 @@ Error UndoJournal::markPutBack(std::uint32_t number) {
 
 Error UndoJournal::keepEntries(std::uint32_t count) {
     if (count >= entryCount()) return {};
-    return file_.truncate(kHeaderSize + std::uint64_t{count} * kEntrySize);
+    return file_.truncate(kHeaderSize + std::uint64_t{count} * entrySize());
 }
 
 bool UndoJournal::read(std::uint32_t number, JournalEntry& entry) {
-    std::array<std::uint8_t, kEntrySize> b{};
-    if (number == 0 || file_.readAt(offsetOf(number), b.data(), b.size()) ||
+    std::array<std::uint8_t, kLongestEntry> b{};
+    if (number == 0 || file_.readAt(offsetOf(number), b.data(), entrySize()) ||
         (b[kKindAt] != kBegun && b[kKindAt] != kPutBack))
         return false;
     entry.putBack = b[kKindAt] == kPutBack;
@@ -176,7 +183,7 @@ bool UndoJournal::read(std::uint32_t number, JournalEntry& entry) {
     entry.oldName = getText(b, kOldNameAt);
     entry.sourceDir = getText(b, kSourceDirAt);
     entry.newFileName = getText(b, kNewFileNameAt);
-    entry.exactNewFileName = getText(b, kExactNewFileNameAt, kExactNameWidth);
+    if (entrySize() > kExactNewFileNameAt) entry.exactNewFileName = getText(b, kExactNewFileNameAt, kExactNameWidth);
     // A torn or foreign entry does not pass for one.
     return getInt<8>(b, kKeyAt) == JournalEntry::keyOf(entry.oldName, entry.sourceDir);
 }
@@ -187,7 +194,7 @@ bool UndoPending(const std::string& undoLogPath) {
     std::array<std::uint8_t, kHeaderSize> h{};
     std::uint64_t length = 0;
     return !file.readAt(0, h.data(), h.size()) && std::memcmp(h.data(), kMagic, 8) == 0 &&
-           getInt<4>(h, kEntrySizeAt) == kEntrySize && getInt<4>(h, kStateAt) == kRunning && !file.length(length) &&
+           getInt<4>(h, kEntrySizeAt) == entrySize() && getInt<4>(h, kStateAt) == kRunning && !file.length(length) &&
            length > kHeaderSize;
 }
 

@@ -15,6 +15,8 @@ std::string utf8ToAnsi(std::string_view utf8);
 // converts strictly to CP_ACP and fails for a name the code page cannot hold.
 bool fileNameToLog(const std::string& name, std::string& logText);
 std::string fileNameFromLog(const std::string& logText);
+// True where fileNameToLog never fails (POSIX): no name needs keeping beside its log form.
+bool logKeepsEveryName();
 
 // Names are measured in characters as the undo log holds them: a byte each on POSIX, where
 // the log keeps the name's bytes; on Windows one per character of the ANSI form, whatever

@@ -7,6 +7,11 @@
 
 #include <string>
 #include <vector>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 using platform::Error;
 using platform::File;
@@ -264,5 +269,45 @@ TEST_F(FileTest, LengthExistsAndIdentity) {
     EXPECT_EQ(a, moved);
     EXPECT_EQ(platform::fileIdentity(dir.file("a.mp3"), a).number, 53);
 }
+
+#ifndef _WIN32
+// A tag read is no use of the file: its access time stays, though a plain read on this file
+// system moves it (atime before mtime: relatime updates it).
+TEST_F(FileTest, ReadingATagLeavesTheAccessTime) {
+    const auto agedAtime = [&](const std::string& path) {
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        const struct timespec times[2] = {{st.st_mtim.tv_sec - 86400, 0}, {0, UTIME_OMIT}};
+        EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        return st.st_mtim.tv_sec - 86400;
+    };
+    const auto atime = [](const std::string& path) {
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        return st.st_atim.tv_sec;
+    };
+    dir.write("probe.mp3", std::string(300, 'x'));
+    const std::string probe = dir.file("probe.mp3");
+    const time_t aged = agedAtime(probe);
+    char c = 0;
+    const int fd = ::open(probe.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pread(fd, &c, 1, 0), 1);
+    ::close(fd);
+    if (atime(probe) == aged) GTEST_SKIP() << "this file system does not keep access times";
+
+    for (const File::Mode mode : {File::Mode::Read, File::Mode::ReadWrite}) {
+        dir.write("song.mp3", std::string(300, 'x'));
+        const std::string path = dir.file("song.mp3");
+        const time_t before = agedAtime(path);
+        File f;
+        ASSERT_FALSE(f.open(path, mode));
+        char tag[128];
+        ASSERT_FALSE(f.readAt(172, tag, sizeof tag));
+        f.close();
+        EXPECT_EQ(atime(path), before) << (mode == File::Mode::Read ? "read" : "read-write");
+    }
+}
+#endif
 
 }  // namespace

@@ -62,6 +62,8 @@ bool fileNameToLog(const std::string& name, std::string& logText) {
 
 std::string fileNameFromLog(const std::string& logText) { return logText; }
 
+bool logKeepsEveryName() { return true; }
+
 std::size_t nameLength(const std::string& name) { return name.size(); }
 
 std::size_t namePrefix(const std::string& name, std::size_t characters) {

@@ -86,6 +86,8 @@ bool fileNameToLog(const std::string& name, std::string& logText) {
 
 std::string fileNameFromLog(const std::string& logText) { return win32::toUtf8(fromAnsi(logText)); }
 
+bool logKeepsEveryName() { return false; }
+
 // Every character is one of the ANSI form (a character it lacks would be one '?').
 std::size_t nameLength(const std::string& name) {
     std::size_t count = 0;

@@ -530,6 +530,21 @@ struct RenameEngine::Run {
         if (o.optID3Change) report("its tag was not written: it is a symbolic link");
     }
 
+    // Only a regular file is changed; what stands in its place is left as it is. A link is
+    // renamed as a link.
+    bool isChangeable(platform::EntryKind kind, const Error& kindError) {
+        if (kindError) {
+            report("not renamed: " + kindError.description);
+            return false;
+        }
+        if (kind == platform::EntryKind::Directory || kind == platform::EntryKind::Other) {
+            leaveAlone(kind == platform::EntryKind::Directory ? "it is a directory" : "it is not a regular file");
+            return false;
+        }
+        isLink = kind == platform::EntryKind::SymbolicLink;
+        return true;
+    }
+
     void RenameOneFile(std::uint32_t recordNumber, const std::string& name, const std::string& dir) {
         number = recordNumber;
         fileName = name;
@@ -569,27 +584,23 @@ struct RenameEngine::Run {
         entry.newFileName = fileNameLog;
         entry.oldAttributes = kAttributesUnknown;
 
-        // What stands there is asked first, so that only a regular file is opened for its tag;
-        // the answer counts after the name parts, which number every listed entry.
-        platform::EntryKind kind;
-        const Error kindError = act.entryKind(source(), kind);
-        if (!kindError && kind == platform::EntryKind::RegularFile) openTagFile();
+        // What stands there is asked first where a tag is read, so that only a regular file is
+        // opened for it; the answer counts after the name parts, which number every listed entry.
+        // Under "Don't rename file", once names are found taken, names that read nothing of the
+        // file are tried first: a file whose name is taken is left without being asked at all.
+        const bool nameFirst = !tagsUsed && o.optExistingLeave && lastTaken && o.optAtribKeep;
+        platform::EntryKind kind{};
+        Error kindError;
+        if (!nameFirst) {
+            kindError = act.entryKind(source(), kind);
+            if (!kindError && kind == platform::EntryKind::RegularFile) openTagFile();
+        }
 
         newName.clear();
         for (int i = 0; i < kPartCount; ++i)
             if (o.chkUse[i] == 1) appendPart(i);
         chooseExtension();
-
-        // Only a regular file is changed; what stands in its place is left as it is.
-        if (kindError) {
-            report("not renamed: " + kindError.description);
-            return;
-        }
-        if (kind == platform::EntryKind::Directory || kind == platform::EntryKind::Other) {
-            leaveAlone(kind == platform::EntryKind::Directory ? "it is a directory" : "it is not a regular file");
-            return;
-        }
-        isLink = kind == platform::EntryKind::SymbolicLink;
+        if (!nameFirst && !isChangeable(kind, kindError)) return;
 
         // The replacement needs nothing of the steps between, so the name is known and checked
         // before the file is touched.
@@ -597,6 +608,15 @@ struct RenameEngine::Run {
         std::string newFileName, newFileNameLog;
         if (!newName.empty() && !checkNewName(newFileName, newFileNameLog, entry.exactNewFileName)) return;
         if (!newName.empty()) entry.newFileName = newFileNameLog;
+        if (nameFirst) {
+            const std::string target = join(destination, newFileName);
+            if (!newName.empty() && target != source() && staysPut(target, newFileName)) {
+                passOver();
+                return;
+            }
+            kindError = act.entryKind(source(), kind);
+            if (!isChangeable(kind, kindError)) return;
+        }
         // A file that keeps its name, attributes and tag is not touched: nothing of it is read
         // for undo, which passes it over.
         if (!isLink && o.optAtribKeep && !o.optID3Change && !newName.empty() &&

@@ -277,6 +277,44 @@ TEST_F(EngineTest, FilesTheRunLeavesAreNotTouchedAndUndoPassesThemOver) {
     }
 }
 
+// Under "Don't rename file", after a taken name the next file's name is tried before the
+// file is asked anything; a free name still has the file asked, so a directory is not renamed.
+TEST_F(EngineTest, AfterATakenNameTheNameIsTriedFirst) {
+    Files before{{"a.mp3", "A"}, {"b.mp3", "B"}, {"c.mp3", "C"}, {"d.mp3", "D"}};
+    for (const auto& [name, content] : before) tmp.write(name, content);
+    std::filesystem::create_directory(tmp.path() / "sub");
+    for (const char* name : {"a.mp3", "b.mp3", "sub", "c.mp3", "d.mp3"})
+        ASSERT_EQ(list.add(name, tmp.stored()), engine::ConversionList::AddResult::Added);
+    for (const char* name : {" 1.mp3", " 2.mp3", " 4.mp3"}) {
+        tmp.write(name, "theirs");
+        before[name] = "theirs";
+    }
+    useNumbers(0, "1");
+    // Asking b.mp3 what it is fails: the run must not ask.
+    platform::setFaultHook([&](Operation op, const std::string& path) {
+        if (op == Operation::Identity && path.find("b.mp3") != std::string::npos)
+            return platform::makeError(platform::ErrFileAlreadyOpen, path);
+        return platform::Error{};
+    });
+    go();
+    platform::setFaultHook({});
+    ASSERT_FALSE(ui.messages.empty());
+    const std::string& report = ui.messages.back();
+    for (const char* name : {" 1.mp3", " 2.mp3", " 4.mp3"})
+        EXPECT_NE(report.find(std::string("not renamed: ") + name + " already exists"), std::string::npos) << report;
+    EXPECT_NE(report.find("it is a directory"), std::string::npos) << report;
+    Files after = before;
+    after.erase("d.mp3");
+    after[" 5.mp3"] = "D";
+    EXPECT_EQ(tmp.snapshot(), after);
+    EXPECT_TRUE(std::filesystem::is_directory(tmp.path() / "sub"));
+
+    ui.messages.clear();
+    engine.UndoLast();
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
+    EXPECT_EQ(tmp.snapshot(), before);
+}
+
 TEST_F(EngineTest, ChangeAttributesSetsExactlyTheCheckedOnes) {
     tmp.write("a.mp3", "A");
     ASSERT_FALSE(platform::setAttributes(tmp.file("a.mp3"), platform::AttrReadOnly | platform::AttrHidden));

@@ -4,11 +4,14 @@
 #include "platform/posix/DosAttrib.h"
 #include "platform/posix/PosixFiles.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #ifdef __linux__
@@ -49,30 +52,33 @@ int openOnFat(const std::string& path) {
     return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
 }
 
-// Reads an extended attribute of a path (fd < 0) or a descriptor. 0, or the errno:
-// ENODATA when there is none, ENOTSUP when the file system keeps none.
-int readXattr(const std::string& path, int fd, const char* name, std::string& value) {
-    // Most files have none, and a value is short: a buffer on the stack is asked first.
-    char small[256];
-    const ssize_t got = fd >= 0 ? ::fgetxattr(fd, name, small, sizeof small)
-                                : ::getxattr(path.c_str(), name, small, sizeof small);
-    if (got >= 0) {
-        value.assign(small, static_cast<std::size_t>(got));
-        return 0;
+// Linux 6.13 and later read an attribute by name relative to an open directory, so that the
+// path is not walked again for every file. Older kernels, and sandboxes that refuse calls
+// they do not know, answer ENOSYS or EPERM: the path is asked from then on.
+#if defined(SYS_getxattrat)
+constexpr long kGetxattrat = SYS_getxattrat;
+#elif defined(__x86_64__) || defined(__aarch64__)
+constexpr long kGetxattrat = 464;
+#else
+constexpr long kGetxattrat = -1;
+#endif
+std::atomic<bool> getxattratRefused{kGetxattrat < 0};
+
+struct XattrArgs {
+    std::uint64_t value;
+    std::uint32_t size;
+    std::uint32_t flags;
+};
+
+ssize_t getXattrIn(int dir, const char* file, const std::string& path, const char* name, void* value,
+                   std::size_t size) {
+    if (dir >= 0 && !getxattratRefused.load(std::memory_order_relaxed)) {
+        XattrArgs args{reinterpret_cast<std::uintptr_t>(value), static_cast<std::uint32_t>(size), 0};
+        const long n = ::syscall(kGetxattrat, dir, file, 0, name, &args, sizeof args);
+        if (n >= 0 || (errno != ENOSYS && errno != EPERM)) return n;
+        getxattratRefused.store(true, std::memory_order_relaxed);
     }
-    // Larger: asked for its size, then read, for as long as it keeps growing in between.
-    for (int attempt = 0; attempt < 4 && errno == ERANGE; ++attempt) {
-        ssize_t n = fd >= 0 ? ::fgetxattr(fd, name, nullptr, 0) : ::getxattr(path.c_str(), name, nullptr, 0);
-        if (n < 0) return errno;
-        value.resize(static_cast<std::size_t>(n) + 1);
-        n = fd >= 0 ? ::fgetxattr(fd, name, value.data(), value.size())
-                    : ::getxattr(path.c_str(), name, value.data(), value.size());
-        if (n >= 0) {
-            value.resize(static_cast<std::size_t>(n));
-            return 0;
-        }
-    }
-    return errno;
+    return ::getxattr(path.c_str(), name, value, size);
 }
 
 int writeXattr(const std::string& path, int fd, const char* name, const std::string& value) {
@@ -94,11 +100,41 @@ Error cannotKeepReadOnly(const std::string& path) {
 
 namespace {
 
-// A file asked by path, or through a descriptor open on it (fd >= 0).
+// A file asked by path, or through a descriptor open on it (fd >= 0), or by name in an open
+// directory (dir >= 0; path names it too).
 struct Target {
     const std::string& path;
     int fd;
+    int dir = -1;
+    const char* name = nullptr;
 };
+
+#ifdef BMX_HAVE_XATTR
+// Reads an extended attribute of the target. 0, or the errno: ENODATA when there is none,
+// ENOTSUP when the file system keeps none.
+int readXattr(const Target& t, const char* name, std::string& value) {
+    const auto get = [&](void* buffer, std::size_t size) {
+        return t.fd >= 0 ? ::fgetxattr(t.fd, name, buffer, size) : getXattrIn(t.dir, t.name, t.path, name, buffer, size);
+    };
+    // Most files have none, and a value is short: a buffer on the stack is asked first.
+    char buffer[256];
+    ssize_t n = get(buffer, sizeof buffer);
+    if (n >= 0) {
+        value.assign(buffer, static_cast<std::size_t>(n));
+        return 0;
+    }
+    // Larger: asked for its size, then read, for as long as it keeps growing in between.
+    for (int attempt = 0; attempt < 4 && errno == ERANGE; ++attempt) {
+        if ((n = get(nullptr, 0)) < 0) return errno;
+        value.resize(static_cast<std::size_t>(n) + 1);
+        if ((n = get(value.data(), value.size())) >= 0) {
+            value.resize(static_cast<std::size_t>(n));
+            return 0;
+        }
+    }
+    return errno;
+}
+#endif
 
 int statOf(const Target& t, struct stat& st) { return t.fd >= 0 ? ::fstat(t.fd, &st) : ::stat(t.path.c_str(), &st); }
 int chmodOf(const Target& t, mode_t mode) { return t.fd >= 0 ? ::fchmod(t.fd, mode) : ::chmod(t.path.c_str(), mode); }
@@ -121,7 +157,7 @@ Error attributesOf(const Target& t, mode_t mode, std::uint16_t& attributes) {
     std::string value;
     // FAT and exFAT hold no extended attributes, so the attribute is asked for first: only
     // where there can be none does the FAT test follow, and other file systems skip a statfs.
-    const int code = readXattr(t.path, t.fd, kDosAttrib, value);
+    const int code = readXattr(t, kDosAttrib, value);
     if (code == 0) {
         // A value in a form we do not know tells us nothing.
         dos = dosattrib::parse(value).value_or(0);
@@ -144,7 +180,7 @@ Error setAttributesOf(const Target& t, mode_t& modeSeen, std::uint16_t attribute
 #ifdef BMX_HAVE_XATTR
     // As in attributesOf: the FAT test only where there are no extended attributes.
     std::string old;
-    const int code = readXattr(t.path, t.fd, kDosAttrib, old);
+    const int code = readXattr(t, kDosAttrib, old);
     if (unsupported(code)) {
         const Fd opened(t.fd < 0 ? openOnFat(t.path) : -1);
         if (const int fd = fatDescriptor(t, opened); fd >= 0) {
@@ -233,9 +269,10 @@ Error setAttributes(const std::string& path, std::uint16_t attributes) {
     return setAttributesOf({path, -1}, mode, attributes);
 }
 
-Error posix::attributesWithMode(const std::string& path, mode_t mode, std::uint16_t& attributes) {
+Error posix::attributesWithMode(int directory, const std::string& name, const std::string& path, mode_t mode,
+                                std::uint16_t& attributes) {
     if (Error e = injectedFault(Operation::GetAttributes, path)) return e;
-    return attributesOf({path, -1}, mode & 07777, attributes);
+    return attributesOf({path, -1, directory, name.c_str()}, mode & 07777, attributes);
 }
 
 Error File::getAttributes(std::uint16_t& attributes) {
@@ -285,7 +322,7 @@ Error copyExtendedAttributes(int fromFd, int toFd, const std::string& toPath) {
         // Only the user namespace: security and trusted attributes belong to the system.
         if (name.rfind("user.", 0) != 0) continue;
         std::string value;
-        const int read = readXattr({}, fromFd, name.c_str(), value);
+        const int read = readXattr({toPath, fromFd}, name.c_str(), value);
         if (read == ENODATA) continue;
         if (read != 0) return errorFromErrno(read, toPath);
         if (name == kDosAttrib) dos = dosattrib::parse(value);

@@ -80,8 +80,7 @@ Error DirectoryHandle::entry(const std::string& name, EntryStatus& entry) const 
 
 Error DirectoryHandle::getAttributes(const std::string& name, const EntryStatus& seen,
                                      std::uint16_t& attributes) const {
-    // The extended attribute has no call relative to a directory here: by path.
-    return posix::attributesWithMode(pathOf(name), static_cast<mode_t>(seen.mode), attributes);
+    return posix::attributesWithMode(fdOf(handle_), name, pathOf(name), static_cast<mode_t>(seen.mode), attributes);
 }
 
 bool DirectoryHandle::holds(const std::string& name) const {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace engine {
@@ -37,15 +38,25 @@ std::size_t entrySize() {
     return size;
 }
 
-// Little-endian integers of a fixed width: known at compile time, the loops unroll.
+// Little-endian integers of a fixed width: on a little-endian machine the bytes as they are.
 template <std::size_t Bytes, std::size_t N>
 void putInt(std::array<std::uint8_t, N>& b, std::size_t at, std::uint64_t v) {
-    for (std::size_t i = 0; i < Bytes; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    static_assert(Bytes <= sizeof v);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(b.data() + at, &v, Bytes);
+    } else {
+        for (std::size_t i = 0; i < Bytes; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    }
 }
 template <std::size_t Bytes, std::size_t N>
 std::uint64_t getInt(const std::array<std::uint8_t, N>& b, std::size_t at) {
+    static_assert(Bytes <= sizeof(std::uint64_t));
     std::uint64_t v = 0;
-    for (std::size_t i = 0; i < Bytes; ++i) v |= static_cast<std::uint64_t>(b[at + i]) << (8 * i);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&v, b.data() + at, Bytes);
+    } else {
+        for (std::size_t i = 0; i < Bytes; ++i) v |= static_cast<std::uint64_t>(b[at + i]) << (8 * i);
+    }
     return v;
 }
 template <std::size_t N>

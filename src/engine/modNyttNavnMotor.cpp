@@ -28,7 +28,10 @@ const char* const kPartNames[kPartCount] = {"First Part", "Second Part", "Middle
                                             "Last Part"};
 
 std::string join(const std::string& storedDirectory, const std::string& name) {
-    return storedDirectory + name;
+    std::string path;
+    path.reserve(storedDirectory.size() + name.size());  // one allocation, not two
+    path.append(storedDirectory).append(name);
+    return path;
 }
 
 // A second instance of the program holds the undo log: it is running GO or Undo.
@@ -79,6 +82,7 @@ struct RenameEngine::Run {
     FileActions& act;
 
     PerPart<std::int16_t> runningNumber{};
+    PerPart<int> numberStep{};  // read from its caption once a run
     std::string newName;
     std::string newExt;
     bool newDot = true;  // a kept extension of a name without a dot gets none
@@ -112,6 +116,7 @@ struct RenameEngine::Run {
     std::string fileName;
     std::string directory;
     std::string fileNameLog, directoryLog;  // as the log keeps them
+    std::string plannedName, plannedNameLog;  // its new name, checked, and the log form of it
     // Open while its tag is read and written: one open for all of it and the attributes.
     platform::File tagFile;
     std::string sourcePath;
@@ -218,7 +223,7 @@ struct RenameEngine::Run {
             newName += o.txtText[i];
         } else if (o.optNumbers[i]) {
             newName += NumberText(runningNumber[i]);
-            const int step = static_cast<int>(id3::NumericValue(o.lblIncr[i]));
+            const int step = numberStep[i];
             const int next = o.optAscending[i] ? runningNumber[i] + step : runningNumber[i] - step;
             // A number that would leave 16 bits keeps its value and is written again.
             if (next >= -32768 && next <= 32767) runningNumber[i] = static_cast<std::int16_t>(next);
@@ -605,12 +610,11 @@ struct RenameEngine::Run {
         // The replacement needs nothing of the steps between, so the name is known and checked
         // before the file is touched.
         if (o.chkReplace == 1) newName = ReplaceAll(newName, o.txtReplaceSource, o.txtReplaceWith);
-        std::string newFileName, newFileNameLog;
-        if (!newName.empty() && !checkNewName(newFileName, newFileNameLog, entry.exactNewFileName)) return;
-        if (!newName.empty()) entry.newFileName = newFileNameLog;
+        if (!newName.empty() && !checkNewName(plannedName, plannedNameLog, entry.exactNewFileName)) return;
+        if (!newName.empty()) entry.newFileName = plannedNameLog;
         if (nameFirst) {
-            const std::string target = join(destination, newFileName);
-            if (!newName.empty() && target != source() && staysPut(target, newFileName)) {
+            const std::string target = join(destination, plannedName);
+            if (!newName.empty() && target != source() && staysPut(target, plannedName)) {
                 passOver();
                 return;
             }
@@ -620,7 +624,7 @@ struct RenameEngine::Run {
         // A file that keeps its name, attributes and tag is not touched: nothing of it is read
         // for undo, which passes it over.
         if (!isLink && o.optAtribKeep && !o.optID3Change && !newName.empty() &&
-            staysPut(join(destination, newFileName), newFileName)) {
+            staysPut(join(destination, plannedName), plannedName)) {
             tagFile.close();
             passOver();
             return;
@@ -648,7 +652,7 @@ struct RenameEngine::Run {
             report("not renamed: no new name was created");
             return;
         }
-        MoveToNewName(newFileName, newFileNameLog);
+        MoveToNewName(plannedName, plannedNameLog);
     }
 
     // The checks that refuse a run before anything is touched, and the run state they set
@@ -659,6 +663,7 @@ struct RenameEngine::Run {
         if (!anyInUse) return "You have to define a new filename.";
         // Start values must fit the 16-bit numbers.
         for (int i = 0; i < kPartCount; ++i) {
+            if (o.chkUse[i] == 1 && o.optNumbers[i]) numberStep[i] = static_cast<int>(id3::NumericValue(o.lblIncr[i]));
             if (id3::ToInt16(id3::NumericValue(o.txtStart[i]), runningNumber[i])) continue;
             if (o.chkUse[i] == 1 && o.optNumbers[i])
                 return std::string("The start value of the ") + kPartNames[i] +

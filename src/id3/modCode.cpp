@@ -54,12 +54,11 @@ bool startsWithHeader(const std::uint8_t* bytes) { return std::memcmp(bytes, "TA
 
 // Bytes 0..126 of an image from the record: every field left-aligned, space-padded, cut.
 void fillImage(const ID3Tag& tag, TagImage& image) {
+    // The fields lie without gaps: blanks first, then each text over its field.
+    std::memset(image.data(), ' ', kGenreAt);
     for (const auto& spot : kFields) {
-        // Left-aligned, space-padded, cut.
         const std::string& text = tag.*spot.field;
-        const std::size_t n = std::min(text.size(), spot.width);
-        std::memcpy(image.data() + spot.offset, text.data(), n);
-        std::memset(image.data() + spot.offset + n, ' ', spot.width - n);
+        std::memcpy(image.data() + spot.offset, text.data(), std::min(text.size(), spot.width));
     }
 }
 
@@ -73,9 +72,9 @@ std::string typedValue(const std::string& utf8, std::size_t width) {
 // A failure while reading simply ends the reading: what was not read stays empty. Only a
 // complete read is shared, so a failed one is tried again by the next read. The ID3v2 tag is
 // read, through the same handle, only when a name asks for it.
-void readFromFile(TagState::SharedRead& shared, const std::string& directory, const std::string& fileName, ID3Tag& tag,
-                  ID3v2Fields* v2) {
-    const bool sharing = isPathOf(shared.path, directory, fileName);
+// sharing: the shared read is of this file.
+void readFromFile(TagState::SharedRead& shared, bool sharing, const std::string& directory, const std::string& fileName,
+                  ID3Tag& tag, ID3v2Fields* v2) {
     const bool imageHeld = sharing && shared.held;
     const bool v2Held = sharing && shared.v2Held;
     TagImage image = imageHeld ? shared.image : TagImage{};
@@ -212,12 +211,13 @@ void readTag(TagState& state, const TagChangeOptions& options, const std::string
     std::string_view oldBaseName, oldExt;
     SplitOldName(fileName, oldBaseName, oldExt);
     const bool wantV2 = forNames && options.optID3ReadV2;
-    if (IsMp3Extension(oldExt)) readFromFile(state.sharedRead, directory, fileName, tag, wantV2 ? &v2 : nullptr);
+    const bool samePath = isPathOf(state.sharedRead.path, directory, fileName);
+    if (IsMp3Extension(oldExt))
+        readFromFile(state.sharedRead, samePath, directory, fileName, tag, wantV2 ? &v2 : nullptr);
 
     fillImage(tag, oldTag);
     oldTag[kGenreAt] = tag.Genre;
-    const bool shared =
-        !(directory.empty() && fileName.empty()) && isPathOf(state.sharedRead.path, directory, fileName);
+    const bool shared = !(directory.empty() && fileName.empty()) && samePath;
     applyChanges(state, options, shared ? &state.sharedRead : nullptr);
     if (forNames) fillNames(state, options, oldTag, v2);
 }

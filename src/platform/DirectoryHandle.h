@@ -34,7 +34,12 @@ public:
     // The directory in stored form (ending with the separator), and a name's path in it,
     // for messages and for the calls that take paths.
     const std::string& prefix() const { return prefix_; }
-    std::string pathOf(const std::string& name) const { return prefix_ + name; }
+    std::string pathOf(const std::string& name) const {
+        std::string path;
+        path.reserve(prefix_.size() + name.size());  // one allocation, not two
+        path.append(prefix_).append(name);
+        return path;
+    }
     // Of the directory itself, taken when it was opened.
     const FileId& identity() const { return identity_; }
     // Whether its volume takes names that differ only in letter case for one name (asked

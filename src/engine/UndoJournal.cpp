@@ -90,11 +90,12 @@ std::uint64_t JournalEntry::keyOf(const std::string& oldName, const std::string&
 }
 
 std::string JournalEntry::newNameFor(const std::string& logForm) const {
-    const std::string trimmed = logForm.substr(0, UnpaddedLength(logForm));
+    const std::size_t length = UnpaddedLength(logForm);
     // Only the name this entry planned has an exact form; a record may say otherwise (a name
     // the file was left under).
-    if (!exactNewFileName.empty() && trimmed == newFileName) return exactNewFileName;
-    return platform::fileNameFromLog(trimmed);
+    if (!exactNewFileName.empty() && std::string_view(logForm).substr(0, length) == newFileName)
+        return exactNewFileName;
+    return platform::fileNameFromLog(length == logForm.size() ? logForm : logForm.substr(0, length));
 }
 
 Error UndoJournal::open(const std::string& path) {

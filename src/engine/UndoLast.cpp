@@ -16,10 +16,18 @@ using platform::Error;
 // FAT keeps times to two seconds: a copy on another volume may differ by that much.
 constexpr std::int64_t kTimeSlack = 2000000000;
 
-std::string rightTrimmed(const std::string& s) { return s.substr(0, UnpaddedLength(s)); }
+// The record with the blank padding of its texts cut off, once, for the looks that follow.
+UndoRecord unpadded(UndoRecord r) {
+    for (std::string* text : {&r.oldName, &r.oldExt, &r.sourceDir, &r.newFileName, &r.newExtension, &r.newDir})
+        text->resize(UnpaddedLength(*text));
+    return r;
+}
 
+// Of texts without their padding (a journal entry's, or an unpadded record's).
 std::string pathOf(const std::string& dirLog, const std::string& nameLog) {
-    return platform::fileNameFromLog(rightTrimmed(dirLog)) + platform::fileNameFromLog(rightTrimmed(nameLog));
+    std::string path = platform::fileNameFromLog(dirLog);
+    path += platform::fileNameFromLog(nameLog);
+    return path;
 }
 
 bool readLast128(platform::File& file, std::uint64_t& length, id3::TagImage& tail) {
@@ -260,28 +268,27 @@ UndoOutcome UndoLastRun(const std::string& undoLogPath, UserInterface& ui) {
         }
         UndoRecord::Bytes bytes{};
         const bool complete = n <= records && !log.read(n, bytes.data());
-        const UndoRecord r = complete ? UndoRecord::parse(bytes) : UndoRecord{};
+        const UndoRecord r = complete ? unpadded(UndoRecord::parse(bytes)) : UndoRecord{};
         JournalEntry e;
         const bool known = haveJournal && journal.read(n, e);
         ui.progress(static_cast<int>(count - n), static_cast<int>(count),
                     known ? e.newNameFor(complete ? r.newFileName : e.newFileName)
-                          : platform::fileNameFromLog(rightTrimmed(r.newFileName)));
+                          : platform::fileNameFromLog(r.newFileName));
         undo.stranded.clear();
         if (!haveJournal) {
-            if (rightTrimmed(r.oldName).empty()) continue;  // a file the run left alone
+            if (r.oldName.empty()) continue;  // a file the run left alone
             undo.putBackUnverified(r, pathOf(r.sourceDir, r.oldName), pathOf(r.newDir, r.newFileName));
             if (!undo.stranded.empty()) outcome.again = recordStranded(log, n, r, undo.stranded) || outcome.again;
             continue;
         }
         // No entry: the run never touched the file. One of another record: not ours.
         if (!known || e.putBack) continue;
-        if (complete && JournalEntry::keyOf(r.oldName, r.sourceDir) != JournalEntry::keyOf(e.oldName, e.sourceDir))
-            continue;
+        if (complete && (r.oldName != e.oldName || r.sourceDir != e.sourceDir)) continue;
         const std::string oldPath = pathOf(e.sourceDir, e.oldName);
         const std::string plannedPath = destination + e.newNameFor(e.newFileName);
         // The record says where the file went; without one it is where it was or where it was going.
         const std::string newPath =
-            complete ? platform::fileNameFromLog(rightTrimmed(r.newDir)) + e.newNameFor(r.newFileName) : plannedPath;
+            complete ? platform::fileNameFromLog(r.newDir) + e.newNameFor(r.newFileName) : plannedPath;
         if (undo.putBack(e, oldPath, newPath, complete, plannedPath) && (e.flags & JournalEntry::OtherVolume))
             journal.markPutBack(n);
         if (!undo.stranded.empty() && complete) outcome.again = recordStranded(log, n, r, undo.stranded) || outcome.again;

@@ -4,13 +4,15 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 
 namespace engine {
 
 std::string NumberText(std::int16_t number) {
-    if (number >= 0) return " " + std::to_string(number);
-    return std::to_string(number);
+    char text[8] = {' '};
+    char* end = std::to_chars(text + 1, text + sizeof text, number).ptr;
+    return number >= 0 ? std::string(text, end) : std::string(text + 1, end);
 }
 
 std::string ReplaceAll(const std::string& text, const std::string& find, const std::string& with) {

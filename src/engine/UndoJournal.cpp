@@ -144,7 +144,8 @@ std::uint32_t UndoJournal::entryCount() {
 }
 
 Error UndoJournal::write(std::uint32_t number, const JournalEntry& entry) {
-    std::array<std::uint8_t, kLongestEntry> b{};
+    std::array<std::uint8_t, kLongestEntry> b;
+    std::memset(b.data(), 0, entrySize());  // the gaps between the fields; nothing past the entry is written
     b[kKindAt] = entry.putBack ? kPutBack : kBegun;
     b[kFlagsAt] = entry.flags;
     putInt<2>(b, kOldAttributesAt, static_cast<std::uint16_t>(entry.oldAttributes));
@@ -176,7 +177,7 @@ Error UndoJournal::keepEntries(std::uint32_t count) {
 }
 
 bool UndoJournal::read(std::uint32_t number, JournalEntry& entry) {
-    std::array<std::uint8_t, kLongestEntry> b{};
+    std::array<std::uint8_t, kLongestEntry> b;  // filled up to the entry's size, or the read fails
     if (number == 0 || file_.readAt(offsetOf(number), b.data(), entrySize()) ||
         (b[kKindAt] != kBegun && b[kKindAt] != kPutBack))
         return false;

@@ -266,14 +266,15 @@ UndoOutcome UndoLastRun(const std::string& undoLogPath, UserInterface& ui) {
             outcome.left = n;
             break;
         }
-        UndoRecord::Bytes bytes{};
+        UndoRecord::Bytes bytes;  // read whole, or not looked at
         const bool complete = n <= records && !log.read(n, bytes.data());
         const UndoRecord r = complete ? unpadded(UndoRecord::parse(bytes)) : UndoRecord{};
         JournalEntry e;
         const bool known = haveJournal && journal.read(n, e);
-        ui.progress(static_cast<int>(count - n), static_cast<int>(count),
-                    known ? e.newNameFor(complete ? r.newFileName : e.newFileName)
-                          : platform::fileNameFromLog(r.newFileName));
+        // The name the file has now, as the record says or else the entry.
+        const std::string newName = known ? e.newNameFor(complete ? r.newFileName : e.newFileName)
+                                          : platform::fileNameFromLog(r.newFileName);
+        ui.progress(static_cast<int>(count - n), static_cast<int>(count), newName);
         undo.stranded.clear();
         if (!haveJournal) {
             if (r.oldName.empty()) continue;  // a file the run left alone
@@ -285,10 +286,9 @@ UndoOutcome UndoLastRun(const std::string& undoLogPath, UserInterface& ui) {
         if (!known || e.putBack) continue;
         if (complete && (r.oldName != e.oldName || r.sourceDir != e.sourceDir)) continue;
         const std::string oldPath = pathOf(e.sourceDir, e.oldName);
-        const std::string plannedPath = destination + e.newNameFor(e.newFileName);
+        const std::string plannedPath = destination + (complete ? e.newNameFor(e.newFileName) : newName);
         // The record says where the file went; without one it is where it was or where it was going.
-        const std::string newPath =
-            complete ? platform::fileNameFromLog(r.newDir) + e.newNameFor(r.newFileName) : plannedPath;
+        const std::string newPath = complete ? platform::fileNameFromLog(r.newDir) + newName : plannedPath;
         if (undo.putBack(e, oldPath, newPath, complete, plannedPath) && (e.flags & JournalEntry::OtherVolume))
             journal.markPutBack(n);
         if (!undo.stranded.empty() && complete) outcome.again = recordStranded(log, n, r, undo.stranded) || outcome.again;

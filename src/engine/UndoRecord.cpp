@@ -18,6 +18,7 @@ constexpr std::size_t kNewExtension = 900;
 constexpr std::size_t kNewDir = 903;
 constexpr std::size_t kNewAttributeValue = 1158;
 constexpr std::size_t kNewTag = 1160;
+static_assert(kNewTag + id3::kTagSize == kUndoRecordSize, "the fields fill the record");
 
 void putText(UndoRecord::Bytes& b, std::size_t at, std::size_t width, const std::string& text) {
     const std::size_t n = std::min(width, text.size());
@@ -51,7 +52,7 @@ std::size_t UnpaddedLength(std::string_view text) {
 }
 
 UndoRecord::Bytes UndoRecord::serialize() const {
-    Bytes b{};
+    Bytes b;  // every byte is written below: the fields lie without gaps
     putInt(b, kTagChanged, tagChanged);
     putText(b, kOldName, kNameFieldWidth, oldName);
     putText(b, kOldExt, 3, oldExt);

@@ -43,8 +43,9 @@ const platform::DirectoryHandle* DiskActions::directoryOf(const std::string& pat
 
 Error DiskActions::entryKind(const std::string& path, platform::EntryKind& kind) {
     seenPath_.clear();
-    std::string& name = name_;
+    std::string& name = seenName_;
     const platform::DirectoryHandle* directory = directoryOf(path, name);
+    seenIn_ = directory;
     if (!directory) {
         if (Error e = platform::entryKind(path, kind)) return e;
         seen_ = {};
@@ -81,16 +82,15 @@ bool DiskActions::taken(const std::string& from, const std::string& to) {
 }
 
 Error DiskActions::openFile(const std::string& path, platform::File::Mode mode, platform::File& file) {
+    if (seenAt(path)) return file.open(*seenIn_, seenName_, mode);
     std::string& name = name_;
     const platform::DirectoryHandle* directory = directoryOf(path, name);
     return directory ? file.open(*directory, name, mode) : file.open(path, mode);
 }
 
 Error DiskActions::getAttributes(const std::string& path, std::uint16_t& attributes) {
-    std::string& name = name_;
-    const platform::DirectoryHandle* directory = path == seenPath_ ? directoryOf(path, name) : nullptr;
-    if (!directory) return platform::getAttributes(path, attributes);
-    return directory->getAttributes(name, seen_, attributes);
+    if (!seenAt(path)) return platform::getAttributes(path, attributes);
+    return seenIn_->getAttributes(seenName_, seen_, attributes);
 }
 
 Error DiskActions::setAttributes(const std::string& path, std::uint16_t attributes) {
@@ -105,10 +105,12 @@ Error DiskActions::fileIdentity(const std::string& path, platform::FileId& id) {
 }
 
 Error DiskActions::renameNoReplace(const std::string& from, const std::string& to, std::string* stranded) {
+    // The source is mostly the entry just seen: where it is is known.
+    const bool seen = seenAt(from);
     seenPath_.clear();
-    std::string& fromName = name_;
+    std::string& fromName = seen ? seenName_ : name_;
     std::string& toName = otherName_;
-    const platform::DirectoryHandle* source = directoryOf(from, fromName);
+    const platform::DirectoryHandle* source = seen ? seenIn_ : directoryOf(from, fromName);
     const platform::DirectoryHandle* target = source ? directoryOf(to, toName) : nullptr;
     if (!target) return platform::renameNoReplace(from, to, stranded);
     return source->renameNoReplace(fromName, *target, toName, stranded);

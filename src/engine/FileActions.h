@@ -55,12 +55,17 @@ private:
     // The open directory of a path and the name in it; nullptr where the directory does not
     // open, and the path calls answer instead.
     const platform::DirectoryHandle* directoryOf(const std::string& path, std::string& name);
+    // Whether path is the entry seen last through its open directory: seenIn_ and seenName_
+    // then say where it is, with no lookup.
+    bool seenAt(const std::string& path) const { return seenIn_ && path == seenPath_; }
 
     std::unordered_map<std::string, platform::DirectoryHandle> directories_;
     const platform::DirectoryHandle* recent_[2] = {};  // the two found last
     std::string name_, otherName_;  // names in them, kept to spare an allocation a call
     std::string seenPath_;  // empty: nothing seen, or changed since
     platform::EntryStatus seen_;
+    const platform::DirectoryHandle* seenIn_ = nullptr;  // nullptr: seen by path
+    std::string seenName_;
 };
 
 // Reads the disk, writes nothing: renames and replacements are kept in memory and answer every

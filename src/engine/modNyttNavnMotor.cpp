@@ -117,6 +117,7 @@ struct RenameEngine::Run {
     std::string directory;
     std::string fileNameLog, directoryLog;  // as the log keeps them
     std::string plannedName, plannedNameLog;  // its new name, checked, and the log form of it
+    std::string joinedTarget;  // see targetPath
     // Open while its tag is read and written: one open for all of it and the attributes.
     platform::File tagFile;
     std::string sourcePath;
@@ -164,6 +165,11 @@ struct RenameEngine::Run {
         if (act.pretends()) fileNotes.emplace_back(what);
     }
     std::string newFileName() const { return newName + (newDot ? "." : "") + newExt; }
+    // Where a new name puts the file, in a buffer kept from file to file.
+    const std::string& targetPath(const std::string& newFileName) {
+        joinedTarget.assign(destination).append(newFileName);
+        return joinedTarget;
+    }
 
     enum class Outcome { GoOn, SkipFile };
 
@@ -385,7 +391,7 @@ struct RenameEngine::Run {
     // Rename step with the "If File Exists" handling of a taken target. The new name has
     // passed the checks of checkNewName.
     void MoveToNewName(const std::string& newFileName, const std::string& newFileNameLog) {
-        const std::string target = join(destination, newFileName);
+        const std::string& target = targetPath(newFileName);
         if (staysPut(target, newFileName)) return;
         const bool otherVolume = entry.source.id.device != destinationId.device;
         if (noteChange(otherVolume ? JournalEntry::OtherVolume : 0)) return;
@@ -563,7 +569,7 @@ struct RenameEngine::Run {
         moved = false;
         tagFile.close();
         // The name parts and WriteTag read this file's tag one after the other: once is enough.
-        id3::ShareTagReads(engine.tagState_, source());
+        if (tagsUsed) id3::ShareTagReads(engine.tagState_, source());
 
         if (name.empty()) {
             leaveAlone("the list entry has no name");
@@ -624,7 +630,7 @@ struct RenameEngine::Run {
         // A file that keeps its name, attributes and tag is not touched: nothing of it is read
         // for undo, which passes it over.
         if (!isLink && o.optAtribKeep && !o.optID3Change && !newName.empty() &&
-            staysPut(join(destination, plannedName), plannedName)) {
+            staysPut(targetPath(plannedName), plannedName)) {
             tagFile.close();
             passOver();
             return;

@@ -43,10 +43,13 @@ std::int16_t getInt(const UndoRecord::Bytes& b, std::size_t at) {
 }  // namespace
 
 std::size_t UnpaddedLength(std::string_view text) {
-    // Names are short and their fields wide: the padding is passed a block at a time.
-    constexpr std::string_view kBlanks = "                                ";
+    // Names are short and their fields wide: the padding is passed a block at a time, then
+    // eight bytes at a time (compares of a fixed size, which need no call).
+    constexpr char kBlanks[] = "                                ";
+    constexpr std::size_t kBlock = sizeof kBlanks - 1, kWord = 8;
     std::size_t n = text.size();
-    while (n >= kBlanks.size() && text.substr(n - kBlanks.size(), kBlanks.size()) == kBlanks) n -= kBlanks.size();
+    while (n >= kBlock && std::memcmp(text.data() + n - kBlock, kBlanks, kBlock) == 0) n -= kBlock;
+    while (n >= kWord && std::memcmp(text.data() + n - kWord, kBlanks, kWord) == 0) n -= kWord;
     while (n > 0 && text[n - 1] == ' ') --n;
     return n;
 }

@@ -9,16 +9,20 @@ FaultHook& hook() {
     static FaultHook instance;
     return instance;
 }
+// Asked by every operation: a plain flag spares a look at the hook itself.
+bool hookSet = false;
 }  // namespace
 
-void setFaultHook(FaultHook h) { hook() = std::move(h); }
+void setFaultHook(FaultHook h) {
+    hook() = std::move(h);
+    hookSet = static_cast<bool>(hook());
+}
 
-bool faultHookSet() { return static_cast<bool>(hook()); }
+bool faultHookSet() { return hookSet; }
 
 Error injectedFault(Operation operation, const std::string& path) {
-    const FaultHook& h = hook();
-    if (!h) return {};
-    return h(operation, path);
+    if (!hookSet) return {};
+    return hook()(operation, path);
 }
 
 }  // namespace platform

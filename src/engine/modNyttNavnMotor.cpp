@@ -157,8 +157,12 @@ struct RenameEngine::Run {
     // A file whose tag was written has changed even where it keeps its name: the user hears so.
     void report(const std::string& what) {
         const bool changed = tagWritten && what.rfind("not renamed: ", 0) == 0;
-        fileNotes.push_back((changed ? "tag written, " : "") + what);
-        problems.push_back(source() + ": " + fileNotes.back());
+        const std::string_view tagNote = changed ? "tag written, " : "";
+        // Only the dry run shows a file's notes; GO has them in its report.
+        if (act.pretends()) fileNotes.push_back(std::string(tagNote) + what);
+        std::string& line = problems.emplace_back();
+        line.reserve(source().size() + 2 + tagNote.size() + what.size());
+        line.append(source()).append(": ").append(tagNote).append(what);
     }
     // What GO does without a word, but a dry run tells.
     void tell(std::string_view what) {
@@ -619,7 +623,7 @@ struct RenameEngine::Run {
         if (!newName.empty() && !checkNewName(plannedName, plannedNameLog, entry.exactNewFileName)) return;
         if (!newName.empty()) entry.newFileName = plannedNameLog;
         if (nameFirst) {
-            const std::string target = join(destination, plannedName);
+            const std::string& target = targetPath(plannedName);
             if (!newName.empty() && target != source() && staysPut(target, plannedName)) {
                 passOver();
                 return;

@@ -2,7 +2,8 @@
 # Whole processes side by side: bmx_rename (what GO does) against mmv and perl rename over
 # the same fresh copies of the collection, rounds interleaved, medians printed. Beside mmv,
 # which cannot count, bmx_rename makes mmv's names ("Track " and the old name): on ext4 the
-# names alone change what a rename costs.
+# names alone change what a rename costs. least_calls is the floor of a run: only the system
+# calls bmx_rename cannot leave out, in a bare loop, with bmx_rename's names.
 #   bench/peers.sh BUILD_BENCH_DIR [--rounds R] [N ...]      (N defaults to 10000 32767)
 set -euo pipefail
 build=$1; shift
@@ -22,6 +23,7 @@ done
 data="$build/bench-data/peers"
 bmx="$build/bench/bmx_rename"
 fixture="$build/bench/make_fixture"
+least="$build/bench/least_calls"
 
 now() { date +%s%N; }
 
@@ -53,6 +55,10 @@ timed() {  # tool job
       t0=$(now)
       "$bmx" --log "$data/undo.dat" --exists "$exists" --track-old "$data/src" "$data/dst" 2>/dev/null || rc=$?
       t1=$(now) ;;
+    least)
+      t0=$(now)
+      "$least" "$2" "$data/src" "$data/dst" "$data/undo.dat" || rc=$?
+      t1=$(now) ;;
     mmv)
       t0=$(now)
       mmv -m "${mmvflag[@]}" "$data/src/*.mp3" "$data/dst/Track #1.mp3" </dev/null >/dev/null 2>&1 || true
@@ -64,22 +70,22 @@ timed() {  # tool job
       t1=$(now)
       cd - >/dev/null ;;
   esac
-  [ $rc -eq 0 ] || { echo "peers: bmx_rename failed ($rc)" >&2; exit 1; }
+  [ $rc -eq 0 ] || { echo "peers: $1 failed ($rc)" >&2; exit 1; }
   echo $(((t1 - t0) / 1000000))
 }
 
 median() { sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
 
 echo "peers: whole processes, fresh copies, $rounds rounds interleaved, median wall time in ms"
-printf '%-8s %-20s %9s %9s %9s %9s %9s %9s\n' files job ours mmv ours-mmv perl ours/mmv ours/perl
+printf '%-8s %-20s %9s %9s %9s %9s %9s %9s %9s %10s\n' files job ours mmv ours-mmv perl least ours/mmv ours/perl least/perl
 for n in "${sizes[@]}"; do
   for job in counter leave kill; do
     declare -A times=()
-    tools=(ours mmv ours-mmv perl)
+    tools=(ours mmv ours-mmv perl least)
     for ((r = 0; r < rounds; r++)); do
       # A different order each round, so no tool always follows the same one.
-      for ((k = 0; k < 4; k++)); do
-        tool=${tools[$(((r + k) % 4))]}
+      for ((k = 0; k < 5; k++)); do
+        tool=${tools[$(((r + k) % 5))]}
         prepare "$tool" "$job" "$n"
         times[$tool]+="$(timed "$tool" "$job") "
       done
@@ -88,13 +94,14 @@ for n in "${sizes[@]}"; do
     m_mmv=$(tr ' ' '\n' <<<"${times[mmv]}" | grep . | median)
     m_ours_mmv=$(tr ' ' '\n' <<<"${times[ours-mmv]}" | grep . | median)
     m_perl=$(tr ' ' '\n' <<<"${times[perl]}" | grep . | median)
+    m_least=$(tr ' ' '\n' <<<"${times[least]}" | grep . | median)
     case $job in
       counter) name="counter rename" ;;
       leave) name="taken, don't rename" ;;
       kill) name="taken, delete" ;;
     esac
-    awk -v n="$n" -v name="$name" -v o="$m_ours" -v m="$m_mmv" -v om="$m_ours_mmv" -v p="$m_perl" \
-      'BEGIN { printf "%-8s %-20s %9s %9s %9s %9s %9.2f %9.2f\n", n, name, o, m, om, p, om / m, o / p }'
+    awk -v n="$n" -v name="$name" -v o="$m_ours" -v m="$m_mmv" -v om="$m_ours_mmv" -v p="$m_perl" -v l="$m_least" \
+      'BEGIN { printf "%-8s %-20s %9s %9s %9s %9s %9s %9.2f %9.2f %10.2f\n", n, name, o, m, om, p, l, om / m, o / p, l / p }'
     unset times
   done
 done

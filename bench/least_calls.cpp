@@ -1,0 +1,92 @@
+// least_calls: the system calls a run of bmx_rename cannot leave out, as a bare loop in one
+// process, timed by peers.sh beside the peers. Per file: the stat that tells Undo the file
+// again, the attribute read the record keeps, the journal entry before the file is touched,
+// the rename (and, for a taken target, what the chosen handling needs), and the record.
+// Names as bmx_rename makes them: "Track " and a running number.
+//
+//   least_calls counter|leave|kill SRC DST LOG
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kRecord = 1288, kJournalEntry = 1096;
+
+// getxattr relative to a directory (Linux 6.13), by path where the kernel lacks it.
+struct XattrArgs {
+    std::uint64_t value;
+    std::uint32_t size;
+    std::uint32_t flags;
+};
+bool relativeXattr = true;
+void readAttribute(int dir, const std::string& dirPath, const std::string& name) {
+    char value[256];
+    if (relativeXattr) {
+        XattrArgs args{reinterpret_cast<std::uintptr_t>(value), sizeof value, 0};
+        if (::syscall(464, dir, name.c_str(), 0, "user.DOSATTRIB", &args, sizeof args) >= 0 || errno == ENODATA)
+            return;
+        relativeXattr = false;
+    }
+    ::getxattr((dirPath + "/" + name).c_str(), "user.DOSATTRIB", value, sizeof value);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s counter|leave|kill SRC DST LOG\n", argv[0]);
+        return 2;
+    }
+    const std::string job = argv[1], srcPath = argv[2];
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(argv[2])) {
+        while (const dirent* e = ::readdir(d))
+            if (e->d_type == DT_REG) names.emplace_back(e->d_name);
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    const int src = ::open(argv[2], O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int dst = ::open(argv[3], O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int log = ::open(argv[4], O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const int journal = ::open((std::string(argv[4]) + ".journal").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (src < 0 || dst < 0 || log < 0 || journal < 0) {
+        std::perror("least_calls");
+        return 1;
+    }
+    std::uint8_t record[kRecord] = {}, entry[kJournalEntry] = {};
+    char target[64];
+    int failed = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const char* name = names[i].c_str();
+        std::snprintf(target, sizeof target, "Track %zu.mp3", i + 1);
+        struct stat st;
+        // A taken target under "Don't rename file" is asked for and the file left as it is.
+        if (job == "leave" && ::fstatat(dst, target, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            failed += ::pwrite(log, record, kRecord, static_cast<off_t>(i * kRecord)) != kRecord;
+            continue;
+        }
+        struct statx sx;
+        failed += ::statx(src, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0;
+        readAttribute(src, srcPath, names[i]);
+        failed += ::pwrite(journal, entry, kJournalEntry, static_cast<off_t>(i * kJournalEntry)) != kJournalEntry;
+        if (::renameat2(src, name, dst, target, RENAME_NOREPLACE) != 0 && errno == EEXIST && job == "kill") {
+            failed += ::fstatat(dst, target, &st, AT_SYMLINK_NOFOLLOW) != 0;
+            failed += ::renameat(src, name, dst, target) != 0;
+        }
+        failed += ::pwrite(log, record, kRecord, static_cast<off_t>(i * kRecord)) != kRecord;
+    }
+    ::close(journal);
+    ::close(log);
+    return failed == 0 ? 0 : 1;
+}

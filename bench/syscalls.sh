@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# System calls per file of each job of bmx_rename (strace -c -f over a run of N files; the
+# System calls per file of each job of bmx_rename (strace -f over a run of N files; the
 # process's start-up is spread over the files too).
 #   bench/syscalls.sh BUILD_BENCH_DIR [N]        (N defaults to 1000)
 set -euo pipefail
@@ -18,11 +18,17 @@ fresh() {  # taken?
 
 count() {  # job name, then the command
   local name=$1; shift
-  strace -c -f -o "$trace" "$@" >/dev/null 2>&1 || true
+  # A full trace rather than strace -c, whose summary leaves out calls it has no name for
+  # (getxattrat, to strace 6.1).
+  strace -f -qq -o "$trace" "$@" >/dev/null 2>&1 || true
   awk -v n="$n" -v name="$name" '
-    $NF == "total" { printf "  %-28s %6.2f calls per file\n", name, $4 / n }
-    $NF != "total" && $4 ~ /^[0-9]+$/ && $4 >= n / 2 { detail = detail sprintf(" %s %.2f", $NF, $4 / n) }
-    END { print "     " detail }' "$trace"
+    $2 ~ /^<\.\.\./ || $2 ~ /^(\+\+\+|---)$/ { next }
+    { call = $2; sub(/\(.*/, "", call); calls[call]++; total++ }
+    END {
+      printf "  %-28s %6.2f calls per file\n", name, total / n
+      for (c in calls) if (calls[c] >= n / 2) detail = detail sprintf(" %s %.2f", c, calls[c] / n)
+      print "     " detail
+    }' "$trace"
 }
 
 echo "system calls per file, $n files"

@@ -2,9 +2,10 @@
 // process, timed by peers.sh beside the peers. Per file: the stat that tells Undo the file
 // again, the attribute read the record keeps, the journal entry before the file is touched,
 // the rename (and, for a taken target, what the chosen handling needs), and the record.
-// Names as bmx_rename makes them: "Track " and a running number.
+// Names as bmx_rename makes them: "Track " and a running number, or with --track-old the
+// names mmv makes of "Track #1" ("Track " and the old name).
 //
-//   least_calls counter|leave|kill SRC DST LOG
+//   least_calls counter|leave|kill SRC DST LOG [--track-old]
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -44,8 +45,9 @@ void readAttribute(int dir, const std::string& dirPath, const std::string& name)
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s counter|leave|kill SRC DST LOG\n", argv[0]);
+    const bool trackOld = argc == 6 && std::string(argv[5]) == "--track-old";
+    if (argc != 5 && !trackOld) {
+        std::fprintf(stderr, "usage: %s counter|leave|kill SRC DST LOG [--track-old]\n", argv[0]);
         return 2;
     }
     const std::string job = argv[1], srcPath = argv[2];
@@ -65,14 +67,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::uint8_t record[kRecord] = {}, entry[kJournalEntry] = {};
-    char target[64];
+    std::string target;
     int failed = 0;
     for (std::size_t i = 0; i < names.size(); ++i) {
         const char* name = names[i].c_str();
-        std::snprintf(target, sizeof target, "Track %zu.mp3", i + 1);
+        target = trackOld ? "Track " + names[i] : "Track " + std::to_string(i + 1) + ".mp3";
         struct stat st;
         // A taken target under "Don't rename file" is asked for and the file left as it is.
-        if (job == "leave" && ::fstatat(dst, target, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (job == "leave" && ::fstatat(dst, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
             failed += ::pwrite(log, record, kRecord, static_cast<off_t>(i * kRecord)) != kRecord;
             continue;
         }
@@ -80,9 +82,9 @@ int main(int argc, char** argv) {
         failed += ::statx(src, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0;
         readAttribute(src, srcPath, names[i]);
         failed += ::pwrite(journal, entry, kJournalEntry, static_cast<off_t>(i * kJournalEntry)) != kJournalEntry;
-        if (::renameat2(src, name, dst, target, RENAME_NOREPLACE) != 0 && errno == EEXIST && job == "kill") {
-            failed += ::fstatat(dst, target, &st, AT_SYMLINK_NOFOLLOW) != 0;
-            failed += ::renameat(src, name, dst, target) != 0;
+        if (::renameat2(src, name, dst, target.c_str(), RENAME_NOREPLACE) != 0 && errno == EEXIST && job == "kill") {
+            failed += ::fstatat(dst, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0;
+            failed += ::renameat(src, name, dst, target.c_str()) != 0;
         }
         failed += ::pwrite(log, record, kRecord, static_cast<off_t>(i * kRecord)) != kRecord;
     }

@@ -32,7 +32,7 @@ prepare() {  # tool job n
   rm -rf "$data"; mkdir -p "$data/dst"
   "$fixture" "$data/src" "$3" >/dev/null
   if [ "$2" != counter ]; then
-    if [ "$1" = mmv ] || [ "$1" = ours-mmv ]; then
+    if [ "$1" = mmv ] || [ "$1" = ours-mmv ] || [ "$1" = least-mmv ]; then
       (cd "$data/src" && for f in *.mp3; do printf 'taken' >"../dst/Track $f"; done)
     else
       for ((i = 1; i <= $3; i++)); do printf 'taken' >"$data/dst/Track $i.mp3"; done
@@ -59,6 +59,10 @@ timed() {  # tool job
       t0=$(now)
       "$least" "$2" "$data/src" "$data/dst" "$data/undo.dat" || rc=$?
       t1=$(now) ;;
+    least-mmv)
+      t0=$(now)
+      "$least" "$2" "$data/src" "$data/dst" "$data/undo.dat" --track-old || rc=$?
+      t1=$(now) ;;
     mmv)
       t0=$(now)
       mmv -m "${mmvflag[@]}" "$data/src/*.mp3" "$data/dst/Track #1.mp3" </dev/null >/dev/null 2>&1 || true
@@ -77,15 +81,15 @@ timed() {  # tool job
 median() { sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
 
 echo "peers: whole processes, fresh copies, $rounds rounds interleaved, median wall time in ms"
-printf '%-8s %-20s %9s %9s %9s %9s %9s %9s %9s %10s\n' files job ours mmv ours-mmv perl least ours/mmv ours/perl least/perl
+printf '%-8s %-20s %6s %6s %9s %6s %6s %10s %9s %9s %10s %10s\n' files job ours mmv ours-mmv perl least least-mmv ours/mmv ours/perl least/mmv least/perl
 for n in "${sizes[@]}"; do
   for job in counter leave kill; do
     declare -A times=()
-    tools=(ours mmv ours-mmv perl least)
+    tools=(ours mmv ours-mmv perl least least-mmv)
     for ((r = 0; r < rounds; r++)); do
       # A different order each round, so no tool always follows the same one.
-      for ((k = 0; k < 5; k++)); do
-        tool=${tools[$(((r + k) % 5))]}
+      for ((k = 0; k < 6; k++)); do
+        tool=${tools[$(((r + k) % 6))]}
         prepare "$tool" "$job" "$n"
         times[$tool]+="$(timed "$tool" "$job") "
       done
@@ -95,13 +99,15 @@ for n in "${sizes[@]}"; do
     m_ours_mmv=$(tr ' ' '\n' <<<"${times[ours-mmv]}" | grep . | median)
     m_perl=$(tr ' ' '\n' <<<"${times[perl]}" | grep . | median)
     m_least=$(tr ' ' '\n' <<<"${times[least]}" | grep . | median)
+    m_least_mmv=$(tr ' ' '\n' <<<"${times[least-mmv]}" | grep . | median)
     case $job in
       counter) name="counter rename" ;;
       leave) name="taken, don't rename" ;;
       kill) name="taken, delete" ;;
     esac
     awk -v n="$n" -v name="$name" -v o="$m_ours" -v m="$m_mmv" -v om="$m_ours_mmv" -v p="$m_perl" -v l="$m_least" \
-      'BEGIN { printf "%-8s %-20s %9s %9s %9s %9s %9s %9.2f %9.2f %10.2f\n", n, name, o, m, om, p, l, om / m, o / p, l / p }'
+      -v lm="$m_least_mmv" 'BEGIN { printf "%-8s %-20s %6s %6s %9s %6s %6s %10s %9.2f %9.2f %10.2f %10.2f\n",
+        n, name, o, m, om, p, l, lm, om / m, o / p, lm / m, l / p }'
     unset times
   done
 done

@@ -11,8 +11,12 @@
 #include "engine/modNyttNavnMotor.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -89,14 +93,22 @@ int main(int argc, char** argv) {
     }
     o.dirDest = fs::absolute(dirs[1]).lexically_normal().string();
 
+    // Listed with readdir, as the peers list: std::filesystem builds a whole path for every
+    // entry, which cost more than GO's own work on a file whose name is taken.
     std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dirs[0], ec))
-        if (e.is_regular_file(ec)) names.push_back(e.path().filename().string());
-    if (ec) {
-        std::fprintf(stderr, "%s: %s\n", dirs[0].c_str(), ec.message().c_str());
+    DIR* d = ::opendir(dirs[0].c_str());
+    if (!d) {
+        std::fprintf(stderr, "%s: %s\n", dirs[0].c_str(), std::strerror(errno));
         return 1;
     }
+    while (const dirent* e = ::readdir(d)) {
+        struct stat st;
+        const bool regular = e->d_type == DT_REG ||
+                             (e->d_type == DT_UNKNOWN && ::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                              S_ISREG(st.st_mode));
+        if (regular) names.emplace_back(e->d_name);
+    }
+    ::closedir(d);
     std::sort(names.begin(), names.end());
     const std::string stored = engine::StoredDirectory(fs::absolute(dirs[0]).lexically_normal().string());
     engine::ConversionList list;

@@ -471,15 +471,15 @@ Error File::openIn(std::intptr_t directory, const std::string& name, std::string
     }
     // Reading a tag is not a use of the file: leave its access time, which would otherwise
     // cost an inode write on most files. Only the owner may ask for that.
-    int fd;
-    if (mode != Mode::CreateOrEmpty) {
-        do fd = ::openat(static_cast<int>(directory), name.c_str(), flags | O_NOATIME);
-        while (fd < 0 && errno == EINTR);
-    }
-    if (mode == Mode::CreateOrEmpty || (fd < 0 && errno == EPERM)) {
-        do fd = ::openat(static_cast<int>(directory), name.c_str(), flags, 0666);
-        while (fd < 0 && errno == EINTR);
-    }
+    const auto openWith = [&](int withFlags) {
+        int opened;
+        do opened = ::openat(static_cast<int>(directory), name.c_str(), withFlags, 0666);
+        while (opened < 0 && errno == EINTR);
+        return opened;
+    };
+    const int noAtime = mode == Mode::CreateOrEmpty ? 0 : O_NOATIME;
+    int fd = openWith(flags | noAtime);
+    if (fd < 0 && errno == EPERM && noAtime != 0) fd = openWith(flags);
     if (fd < 0) return pathError(errno, path);
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

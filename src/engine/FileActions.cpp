@@ -81,21 +81,23 @@ bool DiskActions::taken(const std::string& from, const std::string& to) {
     return target->holds(toName);
 }
 
-Error DiskActions::openFile(const std::string& path, platform::File::Mode mode, platform::File& file) {
-    if (seenAt(path)) return file.open(*seenIn_, seenName_, mode);
-    std::string& name = name_;
-    const platform::DirectoryHandle* directory = directoryOf(path, name);
+Error DiskActions::openFile(const std::string& path, platform::File::Mode mode, platform::File& file,
+                             const platform::FileId* expected) {
+    const bool seen = seenAt(path);
+    std::string& name = seen ? seenName_ : name_;
+    const platform::DirectoryHandle* directory = seen ? seenIn_ : directoryOf(path, name);
+    if (expected) return directory ? file.open(*directory, name, mode, *expected) : file.open(path, mode, *expected);
     return directory ? file.open(*directory, name, mode) : file.open(path, mode);
 }
 
-Error DiskActions::getAttributes(const std::string& path, std::uint16_t& attributes) {
-    if (!seenAt(path)) return platform::getAttributes(path, attributes);
-    return seenIn_->getAttributes(seenName_, seen_, attributes);
+Error DiskActions::getAttributes(const std::string& path, std::uint16_t& attributes, bool* stored) {
+    if (!seenAt(path)) return platform::getAttributes(path, attributes, stored);
+    return seenIn_->getAttributes(seenName_, seen_, attributes, stored);
 }
 
-Error DiskActions::setAttributes(const std::string& path, std::uint16_t attributes) {
+Error DiskActions::setAttributes(const std::string& path, std::uint16_t attributes, bool unstored) {
     seenPath_.clear();
-    return platform::setAttributes(path, attributes);
+    return platform::setAttributes(path, attributes, unstored);
 }
 
 Error DiskActions::fileIdentity(const std::string& path, platform::FileId& id) {
@@ -191,13 +193,14 @@ void PretendedActions::move(const std::string& real, Name& f, Name& t) {
     t.holds = origin;
 }
 
-Error PretendedActions::getAttributes(const std::string& path, std::uint16_t& attributes) {
+Error PretendedActions::getAttributes(const std::string& path, std::uint16_t& attributes, bool* stored) {
     if (!resolve(path)) return platform::makeError(platform::ErrFileNotFound, path);
     attributes = platform::AttrNormal;
+    if (stored) *stored = true;
     return {};
 }
 
-Error PretendedActions::setAttributes(const std::string& path, std::uint16_t) {
+Error PretendedActions::setAttributes(const std::string& path, std::uint16_t, bool) {
     if (!resolve(path)) return platform::makeError(platform::ErrFileNotFound, path);
     return {};
 }
@@ -225,7 +228,8 @@ bool PretendedActions::taken(const std::string& from, const std::string& to) {
     return &f != &t && resolve(t, to, nullptr) != nullptr;
 }
 
-Error PretendedActions::openFile(const std::string& path, platform::File::Mode, platform::File&) {
+Error PretendedActions::openFile(const std::string& path, platform::File::Mode, platform::File&,
+                                  const platform::FileId*) {
     return platform::makeError(platform::ErrPathFileAccess, path);
 }
 

@@ -20,16 +20,21 @@ public:
     virtual ~FileActions() = default;
     // True: nothing is changed on disk (the dry run).
     virtual bool pretends() const = 0;
-    virtual platform::Error getAttributes(const std::string& path, std::uint16_t& attributes) = 0;
-    virtual platform::Error setAttributes(const std::string& path, std::uint16_t attributes) = 0;
+    // stored and unstored as platform::File takes them.
+    virtual platform::Error getAttributes(const std::string& path, std::uint16_t& attributes,
+                                          bool* stored = nullptr) = 0;
+    virtual platform::Error setAttributes(const std::string& path, std::uint16_t attributes,
+                                          bool unstored = false) = 0;
     virtual platform::Error fileIdentity(const std::string& path, platform::FileId& id) = 0;
     virtual platform::Error entryKind(const std::string& path, platform::EntryKind& kind) = 0;
     virtual platform::Error fileStatus(const std::string& path, platform::FileStatus& status) = 0;
     // Whether another entry than from's holds the name to. False where that cannot be told
     // without trying: two spellings of one name in one directory may be one entry.
     virtual bool taken(const std::string& from, const std::string& to) = 0;
-    // Opens the file for its tag; the dry run opens nothing and reads by path.
-    virtual platform::Error openFile(const std::string& path, platform::File::Mode mode, platform::File& file) = 0;
+    // Opens the file for its tag; the dry run opens nothing and reads by path. With expected,
+    // only the file of that identity, never through a link (see platform::File::open).
+    virtual platform::Error openFile(const std::string& path, platform::File::Mode mode, platform::File& file,
+                                     const platform::FileId* expected = nullptr) = 0;
     virtual platform::Error renameNoReplace(const std::string& from, const std::string& to,
                                             std::string* stranded = nullptr) = 0;
     virtual platform::Error replaceFile(const std::string& from, const std::string& to) = 0;
@@ -41,13 +46,15 @@ public:
 class DiskActions final : public FileActions {
 public:
     bool pretends() const override { return false; }
-    platform::Error getAttributes(const std::string& path, std::uint16_t& attributes) override;
-    platform::Error setAttributes(const std::string& path, std::uint16_t attributes) override;
+    platform::Error getAttributes(const std::string& path, std::uint16_t& attributes,
+                                  bool* stored = nullptr) override;
+    platform::Error setAttributes(const std::string& path, std::uint16_t attributes, bool unstored = false) override;
     platform::Error fileIdentity(const std::string& path, platform::FileId& id) override;
     platform::Error entryKind(const std::string& path, platform::EntryKind& kind) override;
     platform::Error fileStatus(const std::string& path, platform::FileStatus& status) override;
     bool taken(const std::string& from, const std::string& to) override;
-    platform::Error openFile(const std::string& path, platform::File::Mode mode, platform::File& file) override;
+    platform::Error openFile(const std::string& path, platform::File::Mode mode, platform::File& file,
+                             const platform::FileId* expected = nullptr) override;
     platform::Error renameNoReplace(const std::string& from, const std::string& to, std::string* stranded) override;
     platform::Error replaceFile(const std::string& from, const std::string& to) override;
 
@@ -76,13 +83,15 @@ public:
     explicit PretendedActions(std::size_t files);
     bool pretends() const override { return true; }
     // Only whether the file is there: the dry run shows no attributes.
-    platform::Error getAttributes(const std::string& path, std::uint16_t& attributes) override;
-    platform::Error setAttributes(const std::string& path, std::uint16_t attributes) override;
+    platform::Error getAttributes(const std::string& path, std::uint16_t& attributes,
+                                  bool* stored = nullptr) override;
+    platform::Error setAttributes(const std::string& path, std::uint16_t attributes, bool unstored = false) override;
     platform::Error fileIdentity(const std::string& path, platform::FileId& id) override;
     platform::Error entryKind(const std::string& path, platform::EntryKind& kind) override;
     platform::Error fileStatus(const std::string& path, platform::FileStatus& status) override;
     bool taken(const std::string& from, const std::string& to) override;
-    platform::Error openFile(const std::string& path, platform::File::Mode mode, platform::File& file) override;
+    platform::Error openFile(const std::string& path, platform::File::Mode mode, platform::File& file,
+                             const platform::FileId* expected = nullptr) override;
     platform::Error renameNoReplace(const std::string& from, const std::string& to, std::string* stranded) override;
     platform::Error replaceFile(const std::string& from, const std::string& to) override;
 

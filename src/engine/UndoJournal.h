@@ -20,6 +20,9 @@ struct JournalEntry {
         TagPlanned = 2,         // writtenTag is the tag the run writes (or wrote)
         TagAppended = 4,        // ... at the end of the file, which had none
         OtherVolume = 8,        // the move copies the file to another volume
+        // The file kept no attribute value beyond its permission bits (no user.DOSATTRIB):
+        // Undo removes the one the run gave it.
+        AttributesUnstored = 128,
     };
     std::uint8_t flags = 0;
     // Undo has put the file back. Only noted for moves to another volume: elsewhere the file

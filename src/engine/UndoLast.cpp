@@ -127,7 +127,8 @@ public:
         // A copy to another volume and back may not keep every attribute.
         if ((e.flags & (JournalEntry::AttributesChanged | JournalEntry::OtherVolume)) &&
             e.oldAttributes != kAttributesUnknown)
-            if (Error r = setAttributes(where, static_cast<std::uint16_t>(e.oldAttributes)))
+            if (Error r = setAttributes(where, static_cast<std::uint16_t>(e.oldAttributes),
+                                        (e.flags & JournalEntry::AttributesUnstored) != 0))
                 report(oldPath, "its attributes could not be put back: " + r.description);
         return where == oldPath;
     }
@@ -166,8 +167,9 @@ private:
 
     void report(const std::string& path, const std::string& what) { problems.push_back(path + ": " + what); }
 
-    Error setAttributes(const std::string& path, std::uint16_t attributes) {
-        return tagged_.isOpen() ? tagged_.setAttributes(attributes) : disk_.setAttributes(path, attributes);
+    Error setAttributes(const std::string& path, std::uint16_t attributes, bool unstored = false) {
+        return tagged_.isOpen() ? tagged_.setAttributes(attributes, unstored)
+                                : disk_.setAttributes(path, attributes, unstored);
     }
 
     // The file the run had or produced: the same identity, or where identities do not hold

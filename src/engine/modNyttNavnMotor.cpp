@@ -49,25 +49,27 @@ bool Recordable(const std::string& logText) {
 }
 
 // Attributes cleared so that a step may be retried; they go back onto the file unless the
-// retried step got through (keep).
+// retried step got through (keep). Both through the file's checked handle, which follows the
+// file wherever its name goes.
 class ClearedAttributes {
 public:
     ClearedAttributes() = default;
     ~ClearedAttributes() {
-        if (known_) platform::setAttributes(path_, before_);
+        if (known_ && file_->isOpen()) file_->setAttributes(before_);
     }
     ClearedAttributes(const ClearedAttributes&) = delete;
     ClearedAttributes& operator=(const ClearedAttributes&) = delete;
 
-    Error clear(const std::string& path) {
-        path_ = path;
-        known_ = !platform::getAttributes(path, before_);
-        return platform::setAttributes(path, platform::AttrNormal);
+    Error clear(platform::File& file) {
+        file_ = &file;
+        file.forgetAttributes();
+        known_ = !file.getAttributes(before_);
+        return file.setAttributes(platform::AttrNormal);
     }
     void keep() { known_ = false; }
 
 private:
-    std::string path_;
+    platform::File* file_ = nullptr;
     std::uint16_t before_ = 0;
     bool known_ = false;
 };
@@ -118,8 +120,11 @@ struct RenameEngine::Run {
     std::string fileNameLog, directoryLog;  // as the log keeps them
     std::string plannedName, plannedNameLog;  // its new name, checked, and the log form of it
     std::string joinedTarget;  // see targetPath
-    // Open while its tag is read and written: one open for all of it and the attributes.
+    // The file's handle, opened once its entry was checked and only on the file checked (its
+    // identity is entry.source's): the tag is read and written and the attributes are set
+    // through it, never by the name, which another file or a link may have taken meanwhile.
     platform::File tagFile;
+    Error tagOpenError;  // why it did not open for the tag
     std::string sourcePath;
     bool tagWritten = false;
     bool isLink = false;  // renamed as a link; nothing is changed through it
@@ -193,8 +198,7 @@ struct RenameEngine::Run {
         case platform::ErrPathFileAccess: {
             if (noteChange(JournalEntry::AttributesChanged)) return Outcome::SkipFile;
             ClearedAttributes cleared;
-            tagFile.forgetAttributes();
-            if (Error failed = cleared.clear(source())) {
+            if (Error failed = clearAttributes(cleared)) {
                 report(std::string(stepName) + " failed, and the attributes could not be cleared: " +
                        failed.description);
                 return Outcome::GoOn;
@@ -284,10 +288,14 @@ struct RenameEngine::Run {
         // The record is reused from file to file: a failed read must not leave the last one's.
         currentRecord.oldAttributes = kAttributesUnknown;
         std::uint16_t current = 0;
-        const Error e = tagFile.isOpen() ? tagFile.getAttributes(current) : act.getAttributes(source(), current);
+        bool stored = true;
+        const Error e = tagFile.isOpen() ? tagFile.getAttributes(current, &stored)
+                                         : act.getAttributes(source(), current, &stored);
         if (!e) {
             currentRecord.oldAttributes = static_cast<std::int16_t>(current);
             entry.oldAttributes = currentRecord.oldAttributes;
+            // Undo then gives it no value again, rather than one that says "none".
+            if (!stored) entry.flags |= JournalEntry::AttributesUnstored;
             return Outcome::GoOn;
         }
         if (e.number == platform::ErrFileNotFound || e.number == platform::ErrFileAlreadyOpen) {
@@ -298,9 +306,21 @@ struct RenameEngine::Run {
         return Outcome::GoOn;
     }
 
-    // The source's attributes, through its open handle where it has one.
+    // The handle on the file checked, opened now where the tag did not need it. Another file
+    // or a link in its place is not opened: 53, and the file is passed over.
+    Error checkedHandle() {
+        if (tagFile.isOpen()) return {};
+        return act.openFile(source(), platform::File::Mode::Read, tagFile, &entry.source.id);
+    }
+    // The source's attributes, through its checked handle.
     Error setAttributes(std::uint16_t attributes) {
-        return tagFile.isOpen() ? tagFile.setAttributes(attributes) : act.setAttributes(source(), attributes);
+        if (act.pretends()) return act.setAttributes(source(), attributes);
+        if (Error e = checkedHandle()) return e;
+        return tagFile.setAttributes(attributes);
+    }
+    Error clearAttributes(ClearedAttributes& cleared) {
+        if (Error e = checkedHandle()) return e;
+        return cleared.clear(tagFile);
     }
 
     Error attributeStep() {
@@ -318,7 +338,13 @@ struct RenameEngine::Run {
             tagWritten = true;
             return Outcome::GoOn;
         }
+        // No handle on the file checked: nothing goes by its name.
+        if (!tagFile.isOpen()) {
+            report("the tag could not be written: " + tagOpenError.description);
+            return Outcome::GoOn;
+        }
         int retries = 0;
+        Error readError;
         const auto outcome = id3::WriteTag(
             engine.tagState_, o.tagChanges(), fileName, directory, currentRecord.oldTag, currentRecord.newTag,
             [&](const Error& e) { return tagTrap(e, retries); },
@@ -330,7 +356,17 @@ struct RenameEngine::Run {
                 const bool clearing = currentRecord.oldAttributes != platform::AttrNormal || !o.optAtribKeep;
                 return noteChange((clearing ? JournalEntry::AttributesChanged : 0) | JournalEntry::TagPlanned |
                                   (appended ? JournalEntry::TagAppended : 0));
-            });
+            },
+            &readError);
+        if (outcome == id3::WriteOutcome::NotRead) {
+            if (readError.number == platform::ErrFileNotFound || readError.number == platform::ErrFileAlreadyOpen) {
+                report("not renamed: " + readError.description);
+                return Outcome::SkipFile;
+            }
+            // Whether it has a tag is not known: one written now might be its second.
+            report("its tag could not be read, so no tag was written: " + readError.description);
+            return Outcome::GoOn;
+        }
         tagWritten = outcome == id3::WriteOutcome::Done;
         // Writing cleared the attributes; the ones chosen with "Change To" go back on.
         if (o.optAtribChange && outcome != id3::WriteOutcome::SkipFile) {
@@ -414,10 +450,10 @@ struct RenameEngine::Run {
                 return;
             }
             // A link has no attributes of its own here: clearing them would reach its target.
-            if (e.number == platform::ErrPathFileAccess && !attributesCleared && !isLink) {
+            if (e.number == platform::ErrPathFileAccess && !attributesCleared && !isLink && !act.pretends()) {
                 attributesCleared = true;
                 if (noteChange(JournalEntry::AttributesChanged)) return;
-                if (!cleared.clear(source())) continue;
+                if (!clearAttributes(cleared)) continue;
             }
             if (e.number != platform::ErrFileExists) {
                 report("not renamed: " + e.description);
@@ -533,9 +569,20 @@ struct RenameEngine::Run {
         std::string_view base, ext;
         id3::SplitOldName(fileName, base, ext);
         if (!o.optID3Change && !id3::IsMp3Extension(ext)) return;
-        const bool writing = o.optID3Change && !act.openFile(source(), platform::File::Mode::ReadWrite, tagFile);
-        if (!writing && act.openFile(source(), platform::File::Mode::Read, tagFile)) return;
-        id3::ShareTagReads(engine.tagState_, source(), &tagFile);
+        act.fileStatus(source(), entry.source);  // the entry just seen: what the handle must be of
+        const auto open = [&](platform::File::Mode mode) {
+            return act.openFile(source(), mode, tagFile, &entry.source.id);
+        };
+        tagOpenError = o.optID3Change ? open(platform::File::Mode::ReadWrite) : Error{};
+        if (!o.optID3Change || tagOpenError.number == platform::ErrPathFileAccess)
+            tagOpenError = open(platform::File::Mode::Read);
+        if (!tagOpenError) id3::ShareTagReads(engine.tagState_, source(), &tagFile);
+    }
+    // What stands at the name is no longer the file whose entry was checked.
+    bool replacedSinceChecked() {
+        if (tagOpenError.number != platform::ErrFileNotFound) return false;
+        report("not renamed: " + tagOpenError.description);
+        return true;
     }
 
     // A link is renamed as a link; its attributes and tag would be those of another file.
@@ -572,6 +619,7 @@ struct RenameEngine::Run {
         fileNotes.clear();
         moved = false;
         tagFile.close();
+        tagOpenError = {};
         // The name parts and WriteTag read this file's tag one after the other: once is enough.
         if (tagsUsed) id3::ShareTagReads(engine.tagState_, source());
 
@@ -615,7 +663,7 @@ struct RenameEngine::Run {
         for (int i = 0; i < kPartCount; ++i)
             if (o.chkUse[i] == 1) appendPart(i);
         chooseExtension();
-        if (!nameFirst && !isChangeable(kind, kindError)) return;
+        if (!nameFirst && (!isChangeable(kind, kindError) || replacedSinceChecked())) return;
 
         // The replacement needs nothing of the steps between, so the name is known and checked
         // before the file is touched.

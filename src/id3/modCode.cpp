@@ -69,12 +69,13 @@ std::string typedValue(const std::string& utf8, std::size_t width) {
     return bytes;
 }
 
-// A failure while reading simply ends the reading: what was not read stays empty. Only a
-// complete read is shared, so a failed one is tried again by the next read. The ID3v2 tag is
-// read, through the same handle, only when a name asks for it.
+// A failure while reading ends the reading: what was not read stays empty, and the failure is
+// returned (names go on without the fields; a tag is not written over what could not be read).
+// Only a complete read is shared, so a failed one is tried again by the next read. The ID3v2
+// tag is read, through the same handle, only when a name asks for it.
 // sharing: the shared read is of this file.
-void readFromFile(TagState::SharedRead& shared, bool sharing, const std::string& directory, const std::string& fileName,
-                  ID3Tag& tag, ID3v2Fields* v2) {
+platform::Error readFromFile(TagState::SharedRead& shared, bool sharing, const std::string& directory,
+                             const std::string& fileName, ID3Tag& tag, ID3v2Fields* v2) {
     const bool imageHeld = sharing && shared.held;
     const bool v2Held = sharing && shared.v2Held;
     TagImage image = imageHeld ? shared.image : TagImage{};
@@ -84,7 +85,9 @@ void readFromFile(TagState::SharedRead& shared, bool sharing, const std::string&
         const bool held = sharing && shared.file != nullptr && shared.file->isOpen();
         platform::File& file = held ? *shared.file : own;
         std::uint64_t length = 0;
-        if ((!held && file.open(directory + fileName, platform::File::Mode::Read)) || file.length(length)) return;
+        if (!held)
+            if (platform::Error e = file.open(directory + fileName, platform::File::Mode::Read)) return e;
+        if (platform::Error e = file.length(length)) return e;
         if (v2 != nullptr && !v2Held) {
             *v2 = ReadID3v2(file, length);
             if (sharing) {
@@ -93,7 +96,8 @@ void readFromFile(TagState::SharedRead& shared, bool sharing, const std::string&
             }
         }
         if (!imageHeld) {
-            if (length < kTagSize || file.readAt(length - kTagSize, image.data(), image.size())) return;
+            if (length < kTagSize) return {};  // too short to hold a tag: it has none
+            if (platform::Error e = file.readAt(length - kTagSize, image.data(), image.size())) return e;
             if (sharing) {
                 shared.held = true;
                 shared.image = image;
@@ -103,9 +107,10 @@ void readFromFile(TagState::SharedRead& shared, bool sharing, const std::string&
     if (v2 != nullptr && v2Held) *v2 = shared.v2;
     const char* bytes = reinterpret_cast<const char*>(image.data());
     tag.Header.assign(bytes, 3);
-    if (tag.Header != "TAG") return;
+    if (tag.Header != "TAG") return {};
     for (const auto& spot : kFields) (tag.*spot.field).assign(bytes + spot.offset, spot.width);
     tag.Genre = image[kGenreAt];
+    return {};
 }
 
 // The track of an ID3v1.1 tag, 0 for a plain ID3v1 tag or none at all.
@@ -196,8 +201,9 @@ void fillNames(TagState& state, const TagChangeOptions& o, const TagImage& oldTa
 }
 
 // ReadTag; WriteTag reads only the ID3v1 tag (forNames false) and leaves the names alone.
-void readTag(TagState& state, const TagChangeOptions& options, const std::string& fileName,
-             const std::string& directory, TagImage& oldTag, bool forNames) {
+// Returns a failure to read the file.
+platform::Error readTag(TagState& state, const TagChangeOptions& options, const std::string& fileName,
+                        const std::string& directory, TagImage& oldTag, bool forNames) {
     ID3Tag& tag = state.tag;
     tag.Header.clear();
     tag.Title.clear();
@@ -212,14 +218,16 @@ void readTag(TagState& state, const TagChangeOptions& options, const std::string
     SplitOldName(fileName, oldBaseName, oldExt);
     const bool wantV2 = forNames && options.optID3ReadV2;
     const bool samePath = isPathOf(state.sharedRead.path, directory, fileName);
+    platform::Error failed;
     if (IsMp3Extension(oldExt))
-        readFromFile(state.sharedRead, samePath, directory, fileName, tag, wantV2 ? &v2 : nullptr);
+        failed = readFromFile(state.sharedRead, samePath, directory, fileName, tag, wantV2 ? &v2 : nullptr);
 
     fillImage(tag, oldTag);
     oldTag[kGenreAt] = tag.Genre;
     const bool shared = !(directory.empty() && fileName.empty()) && samePath;
     applyChanges(state, options, shared ? &state.sharedRead : nullptr);
     if (forNames) fillNames(state, options, oldTag, v2);
+    return failed;
 }
 
 platform::Error tagGone(const std::string& path) {
@@ -294,8 +302,12 @@ std::vector<std::string> LossyNewValues(const TagChangeOptions& o) {
 
 WriteOutcome WriteTag(TagState& state, const TagChangeOptions& options, const std::string& fileName,
                       const std::string& directory, TagImage& oldTag, TagImage& newTag,
-                      const ErrorTrap& trap, const BeforeTagWrite& beforeWrite) {
-    readTag(state, options, fileName, directory, oldTag, false);
+                      const ErrorTrap& trap, const BeforeTagWrite& beforeWrite, platform::Error* readError) {
+    // A tag that could not be read may be there all the same: one appended would be a second.
+    if (platform::Error e = readTag(state, options, fileName, directory, oldTag, false)) {
+        if (readError) *readError = std::move(e);
+        return WriteOutcome::NotRead;
+    }
     state.sharedRead.held = false;  // the file is about to change; its title number stays
     ID3Tag& tag = state.tag;
     // Only spaces are trimmed: NUL padding read from the file is written back as it was.
@@ -316,19 +328,21 @@ WriteOutcome WriteTag(TagState& state, const TagChangeOptions& options, const st
 
     // Joined only where a call goes by path: the caller's handle mostly takes them all.
     const auto path = [&] { return directory + fileName; };
-    // The caller's handle, open for writing on this very file, takes the attributes and the
-    // tag: no second open.
+    // The caller's handle on this very file takes the attributes and the tag, and nothing goes
+    // by the file's name, which may lead elsewhere by now: a handle open for reading only is
+    // made one for writing once the attributes are cleared.
     platform::File own;
     const bool held = isPathOf(state.sharedRead.path, directory, fileName) && state.sharedRead.file != nullptr &&
-                      state.sharedRead.file->writable();
+                      state.sharedRead.file->isOpen();
     platform::File& file = held ? *state.sharedRead.file : own;
     enum class Step { Done, GoOn, Skip };
-    // The trap decides after every failure; it, not this loop, bounds the retries.
+    // The trap decides after every failure; it, not this loop, bounds the retries. Our own
+    // handle is closed first, so that a retry opens it again; the caller's stays.
     auto step = [&](auto&& attempt) {
         for (;;) {
             const platform::Error error = attempt();
             if (!error) return Step::Done;
-            file.close();
+            if (!held) file.close();
             switch (trap(error)) {
             case TrapAction::Retry: continue;
             case TrapAction::GoOn: return Step::GoOn;
@@ -338,6 +352,7 @@ WriteOutcome WriteTag(TagState& state, const TagChangeOptions& options, const st
     };
     // A retried step opens the file again that the failure closed.
     auto reopen = [&]() -> platform::Error {
+        if (held) return file.reopenForWriting();
         return file.isOpen() ? platform::Error{} : file.open(path(), platform::File::Mode::ReadWrite);
     };
 
@@ -376,7 +391,7 @@ WriteOutcome WriteTag(TagState& state, const TagChangeOptions& options, const st
                 oldLength = length;
             }
             const platform::Error error = file.append(image.data(), image.size());
-            if (error && file.truncate(oldLength)) {
+            if (error && file.truncate(oldLength) && !held) {
                 // The handle may be what failed: cut back through a fresh one.
                 file.close();
                 if (!file.open(path(), platform::File::Mode::ReadWrite)) file.truncate(oldLength);

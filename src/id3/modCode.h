@@ -132,7 +132,8 @@ enum class TrapAction { Retry, GoOn, SkipFile };
 using ErrorTrap = std::function<TrapAction(const platform::Error&)>;
 
 // Done: the tag is in the file. NotWritten: the trap went on without it, the file as before.
-enum class WriteOutcome { Done, SkipFile, NotWritten };
+// NotRead: the file's tag could not be read; nothing was written, and the trap was not asked.
+enum class WriteOutcome { Done, SkipFile, NotWritten, NotRead };
 
 // Called once the tag to write is known, before the file is touched (its attributes cleared,
 // the tag written), so that the caller can note it for undo first. written is the whole
@@ -143,10 +144,12 @@ using BeforeTagWrite = std::function<platform::Error(const TagImage& written, bo
 // the old tag or appends it where there is none. Attributes are cleared first, as a read-only
 // file must still take its tag. newTag receives the header and text fields as written (its
 // genre byte is left as it was). The track number of an ID3v1.1 tag stays as long as the
-// comment leaves room for it.
+// comment leaves room for it. A failure to read the tag comes back in readError (NotRead).
+// With the caller's handle shared on the file (ShareTagReads), everything goes through it.
 WriteOutcome WriteTag(TagState& state, const TagChangeOptions& options, const std::string& fileName,
                       const std::string& directory, TagImage& oldTag, TagImage& newTag,
-                      const ErrorTrap& trap, const BeforeTagWrite& beforeWrite = {});
+                      const ErrorTrap& trap, const BeforeTagWrite& beforeWrite = {},
+                      platform::Error* readError = nullptr);
 
 // Undo of a written tag at path, only while its last 128 bytes are still the tag that was
 // written (newTag, genre aside), so that nothing else is ever overwritten or cut: a file that

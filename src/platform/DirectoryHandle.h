@@ -49,7 +49,8 @@ public:
     // One stat of the entry at the name.
     Error entry(const std::string& name, EntryStatus& entry) const;
     // As getAttributes, for the name whose entry was just seen: no second stat (POSIX).
-    Error getAttributes(const std::string& name, const EntryStatus& seen, std::uint16_t& attributes) const;
+    Error getAttributes(const std::string& name, const EntryStatus& seen, std::uint16_t& attributes,
+                        bool* stored = nullptr) const;
     // Whether anything stands at the name (a link counts as itself, whatever it leads to).
     bool holds(const std::string& name) const;
     // The identity of what the name leads to, as fileIdentity.

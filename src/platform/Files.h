@@ -44,8 +44,9 @@ Error replaceFile(const std::string& from, const std::string& to);
 // of that pattern only, never another file's.
 Error findMoveLeftovers(const std::string& to, std::vector<std::string>& paths);
 Error removeFile(const std::string& path);
-Error getAttributes(const std::string& path, std::uint16_t& attributes);
-Error setAttributes(const std::string& path, std::uint16_t attributes);
+// stored and unstored as for File::getAttributes and File::setAttributes.
+Error getAttributes(const std::string& path, std::uint16_t& attributes, bool* stored = nullptr);
+Error setAttributes(const std::string& path, std::uint16_t attributes, bool unstored = false);
 Error makeDirectory(const std::string& path);
 Error fileLength(const std::string& path, std::uint64_t& length);
 bool fileExists(const std::string& path);  // a regular file or directory is there
@@ -109,6 +110,17 @@ public:
     Error open(const std::string& path, Mode mode);
     // A name of an open directory, opened relative to it.
     Error open(const DirectoryHandle& directory, const std::string& name, Mode mode);
+    // The file a look at its entry has just shown, and no other: where the name meanwhile
+    // leads to another file or is a link, nothing is opened and the error is "file not found"
+    // (53), as the file checked is no longer there. Whatever is changed through the handle
+    // then reaches the file that was checked, whatever happens to its name.
+    Error open(const DirectoryHandle& directory, const std::string& name, Mode mode, const FileId& expected);
+    Error open(const std::string& path, Mode mode, const FileId& expected);
+    // A handle opened for reading becomes one for reading and writing on the same file,
+    // never by its name again.
+    Error reopenForWriting();
+    // Of the file open, taken when it was opened.
+    const FileId& identity() const { return identity_; }
     bool isOpen() const;
     void close();
 
@@ -121,18 +133,23 @@ public:
     Error flush();
     // The file's attributes through this handle, as getAttributes and setAttributes take
     // them. Setting the value this handle last read or set asks and writes nothing.
-    Error getAttributes(std::uint16_t& attributes);
-    Error setAttributes(std::uint16_t attributes);
+    // stored, where given: whether the volume keeps a value of them beyond the read-only bit
+    // (POSIX: a user.DOSATTRIB value or a FAT entry), so that a file without one can be given
+    // none again (unstored).
+    Error getAttributes(std::uint16_t& attributes, bool* stored = nullptr);
+    Error setAttributes(std::uint16_t attributes, bool unstored = false);
     // They were changed by other means: the next set asks again.
     void forgetAttributes() { attributes_ = -1; }
     bool writable() const { return isOpen() && writable_; }
     const std::string& path() const { return path_; }
 
 private:
-    Error openIn(std::intptr_t directory, const std::string& name, std::string path, Mode mode);
+    Error openIn(std::intptr_t directory, const std::string& name, std::string path, Mode mode,
+                 const FileId* expected = nullptr);
 
     std::intptr_t handle_ = -1;
     std::string path_;
+    FileId identity_;
     std::int32_t attributes_ = -1;  // as last read or set through this handle; -1 unknown
     std::uint32_t mode_ = 0;        // permission bits seen when opening, kept up to date (POSIX)
     bool writable_ = false;

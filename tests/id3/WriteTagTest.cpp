@@ -182,9 +182,12 @@ TEST(WriteTag, MissingFileIsReportedAndNotCreated) {
     id3::TagState state;
     id3::TagImage oldTag{}, newTag{};
     ScriptedTrap trap;  // goes on after each failure
-    EXPECT_EQ(id3::WriteTag(state, newTitle("x"), "gone.mp3", dir.stored(), oldTag, newTag, trap.callback()),
-              id3::WriteOutcome::NotWritten);
-    EXPECT_EQ(trap.numbers, (std::vector<int>{53, 53}));  // setting the attributes, opening
+    platform::Error readError;
+    EXPECT_EQ(id3::WriteTag(state, newTitle("x"), "gone.mp3", dir.stored(), oldTag, newTag, trap.callback(), {},
+                            &readError),
+              id3::WriteOutcome::NotRead);
+    EXPECT_EQ(readError.number, 53);
+    EXPECT_TRUE(trap.numbers.empty());  // reading failed first: nothing else was tried
     EXPECT_TRUE(dir.snapshot().empty());
 }
 
@@ -244,7 +247,9 @@ struct FaultCase {
 int faultNumber(platform::Operation op) {
     switch (op) {
     case platform::Operation::Append: return platform::ErrDiskFull;
-    case platform::Operation::Write: return platform::ErrDeviceIO;
+    case platform::Operation::Write:
+    case platform::Operation::Read:
+    case platform::Operation::Length: return platform::ErrDeviceIO;
     default: return platform::ErrPathFileAccess;
     }
 }
@@ -310,7 +315,14 @@ INSTANTIATE_TEST_SUITE_P(
         // The first open is the reading one; the second opens for writing.
         FaultCase{"OpenRetried", Operation::Open, 2, 1, false, {TrapAction::Retry}, WriteOutcome::Done, true, {75}},
         FaultCase{"OpenFailsGoOnWritesNothingMore", Operation::Open, 2, 1, true, {TrapAction::GoOn},
-                  WriteOutcome::NotWritten, false, {75}}),
+                  WriteOutcome::NotWritten, false, {75}},
+        // A tag that could not be read may be there: nothing is written, not even a second tag.
+        FaultCase{"ReadingTheTagFails", Operation::Read, 1, 1, true, {TrapAction::Retry}, WriteOutcome::NotRead,
+                  false, {}},
+        FaultCase{"ReadingTheLengthFails", Operation::Length, 1, 1, true, {TrapAction::Retry},
+                  WriteOutcome::NotRead, false, {}},
+        FaultCase{"OpeningToReadFails", Operation::Open, 1, 1, true, {TrapAction::Retry}, WriteOutcome::NotRead,
+                  false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

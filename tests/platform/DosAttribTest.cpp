@@ -63,8 +63,14 @@ INSTANTIATE_TEST_SUITE_P(
         PatchCase{"Version5", "000005000500000011000000260000000807060504030201", 0x26, 0x02,
                   "000005000500000011000000020000000807060504030201"},
         PatchCase{"TextWithNul", "3078323200", 0x22, 0x04, "30783400"},
-        PatchCase{"TextWithoutNul", "307832", 0x2, 0x20, "3078323000"},
-        PatchCase{"TextKeepsOtherBits", "30783231303000", 0x2100, 0x01, "307832313031 00"}),
+        PatchCase{"TextWithoutNulStaysWithout", "307832", 0x2, 0x20, "30783230"},
+        PatchCase{"TextKeepsOtherBits", "30783231303000", 0x2100, 0x01, "307832313031 00"},
+        // Bits already as asked: the value stays to the byte, whatever its writer's form.
+        PatchCase{"TextUnchangedWithoutNul", "30783232", 0x22, 0x22, "30783232"},
+        PatchCase{"TextUnchangedUpperCase", "3058303232", 0x22, 0x22, "3058303232"},
+        PatchCase{"Version1Unchanged",
+                  "307832000100010002000000070000000500000000000000060000000000000008070605040302011817161514131211", 0x2,
+                  0x2, "307832000100010002000000070000000500000000000000060000000000000008070605040302011817161514131211"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct UnknownCase {

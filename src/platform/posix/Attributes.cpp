@@ -86,6 +86,12 @@ int writeXattr(const std::string& path, int fd, const char* name, const std::str
                            : ::setxattr(path.c_str(), name, value.data(), value.size(), 0);
     return rc == 0 ? 0 : errno;
 }
+// Writes the value, or with none removes the attribute.
+int changeXattr(const std::string& path, int fd, const char* name, const std::optional<std::string>& value) {
+    if (value) return writeXattr(path, fd, name, *value);
+    const int rc = fd >= 0 ? ::fremovexattr(fd, name) : ::removexattr(path.c_str(), name);
+    return rc == 0 || errno == ENODATA ? 0 : errno;
+}
 
 // No user attributes on this file system or for this kind of file.
 bool unsupported(int code) { return code == ENOTSUP || code == EPERM; }
@@ -150,8 +156,9 @@ int fatDescriptor(const Target& t, const Fd& opened) {
 #endif
 
 // mode: the target's permission bits, as a stat has just seen them.
-Error attributesOf(const Target& t, mode_t mode, std::uint16_t& attributes) {
+Error attributesOf(const Target& t, mode_t mode, std::uint16_t& attributes, bool* stored) {
     std::uint16_t result = (mode & 0222) == 0 ? AttrReadOnly : AttrNormal;
+    bool kept = true;
 #ifdef BMX_HAVE_XATTR
     std::uint32_t dos = 0;
     std::string value;
@@ -163,20 +170,25 @@ Error attributesOf(const Target& t, mode_t mode, std::uint16_t& attributes) {
         dos = dosattrib::parse(value).value_or(0);
     } else if (unsupported(code)) {
         const Fd opened(t.fd < 0 ? openOnFat(t.path) : -1);
-        if (const int fd = fatDescriptor(t, opened); fd >= 0) fatAttributes(fd, dos);  // untouched when it fails
+        const int fd = fatDescriptor(t, opened);
+        kept = fd >= 0 && fatAttributes(fd, dos);  // dos untouched when it fails
     } else if (code != ENODATA) {
         return errorFromErrno(code, t.path);
+    } else {
+        kept = false;
     }
     result = static_cast<std::uint16_t>(result | (dos & kDosBits));
 #else
     (void)t;
 #endif
     attributes = result;
+    if (stored) *stored = kept;
     return {};
 }
 
 // mode as for attributesOf; after a change of the permission bits it holds the new ones.
-Error setAttributesOf(const Target& t, mode_t& modeSeen, std::uint16_t attributes) {
+// unstored: the file had no value before, and is to have none again where it needs none.
+Error setAttributesOf(const Target& t, mode_t& modeSeen, std::uint16_t attributes, bool unstored) {
 #ifdef BMX_HAVE_XATTR
     // As in attributesOf: the FAT test only where there are no extended attributes.
     std::string old;
@@ -205,29 +217,34 @@ Error setAttributesOf(const Target& t, mode_t& modeSeen, std::uint16_t attribute
 
 #ifdef BMX_HAVE_XATTR
     std::optional<std::string> value;
-    if (code == 0) {
+    bool change = false;  // value, or with none the removal of the one there
+    if (code == 0 && unstored && (attributes & kDosBits) == 0) {
+        change = true;
+    } else if (code == 0) {
         value = dosattrib::withAttributes(old, kStoredBits, attributes);
         if (!value)
             notKept = makeError(ErrDeviceIO, t.path + ": user.DOSATTRIB holds a value of a form not known here");
         else if (*value == old)
             value.reset();
+        change = value.has_value();
     } else if (code == ENODATA) {
         // Nothing stored yet: a file without hidden, system or archive needs no value.
         if (attributes & kDosBits) value = dosattrib::textForm(attributes & kStoredBits);
+        change = value.has_value();
     } else if (!unsupported(code)) {
         return errorFromErrno(code, t.path);
     }
     if (unsupported(code) && (attributes & kDosBits) != 0)
         notKept = makeError(ErrDeviceIO, t.path + ": the volume cannot keep the hidden, system or archive attribute");
-    if (value) {
-        int written = writeXattr(t.path, t.fd, kDosAttrib, *value);
+    if (change) {
+        int written = changeXattr(t.path, t.fd, kDosAttrib, value);
         if (written == EACCES && (current & S_IWUSR) == 0) {
             // Writing an extended attribute needs write permission, which the owner of a
             // read-only file gives himself for the moment.
             if (chmodOf(t, current | S_IWUSR) == 0) {
                 current |= S_IWUSR;
                 modeSeen = current;
-                written = writeXattr(t.path, t.fd, kDosAttrib, *value);
+                written = changeXattr(t.path, t.fd, kDosAttrib, value);
             }
         }
         if (written != 0 && !unsupported(written)) {
@@ -254,42 +271,43 @@ Error setAttributesOf(const Target& t, mode_t& modeSeen, std::uint16_t attribute
 
 }  // namespace
 
-Error getAttributes(const std::string& path, std::uint16_t& attributes) {
+Error getAttributes(const std::string& path, std::uint16_t& attributes, bool* stored) {
     if (Error e = injectedFault(Operation::GetAttributes, path)) return e;
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return posix::pathError(errno, path);
-    return attributesOf({path, -1}, st.st_mode & 07777, attributes);
+    return attributesOf({path, -1}, st.st_mode & 07777, attributes, stored);
 }
 
-Error setAttributes(const std::string& path, std::uint16_t attributes) {
+Error setAttributes(const std::string& path, std::uint16_t attributes, bool unstored) {
     if (Error e = injectedFault(Operation::SetAttributes, path)) return e;
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return posix::pathError(errno, path);
     mode_t mode = st.st_mode & 07777;
-    return setAttributesOf({path, -1}, mode, attributes);
+    return setAttributesOf({path, -1}, mode, attributes, unstored);
 }
 
 Error posix::attributesWithMode(int directory, const std::string& name, const std::string& path, mode_t mode,
-                                std::uint16_t& attributes) {
+                                std::uint16_t& attributes, bool* stored) {
     if (Error e = injectedFault(Operation::GetAttributes, path)) return e;
-    return attributesOf({path, -1, directory, name.c_str()}, mode & 07777, attributes);
+    return attributesOf({path, -1, directory, name.c_str()}, mode & 07777, attributes, stored);
 }
 
-Error File::getAttributes(std::uint16_t& attributes) {
+Error File::getAttributes(std::uint16_t& attributes, bool* stored) {
     if (handle_ < 0) return makeError(ErrBadFileName);
     if (Error e = injectedFault(Operation::GetAttributes, path_)) return e;
-    if (Error e = attributesOf({path_, static_cast<int>(handle_)}, static_cast<mode_t>(mode_), attributes)) return e;
+    if (Error e = attributesOf({path_, static_cast<int>(handle_)}, static_cast<mode_t>(mode_), attributes, stored))
+        return e;
     attributes_ = attributes;
     return {};
 }
 
-Error File::setAttributes(std::uint16_t attributes) {
+Error File::setAttributes(std::uint16_t attributes, bool unstored) {
     if (handle_ < 0) return makeError(ErrBadFileName);
-    if (attributes_ == attributes) return {};
+    if (attributes_ == attributes && !unstored) return {};
     if (Error e = injectedFault(Operation::SetAttributes, path_)) return e;
     attributes_ = -1;
     mode_t mode = static_cast<mode_t>(mode_);
-    const Error e = setAttributesOf({path_, static_cast<int>(handle_)}, mode, attributes);
+    const Error e = setAttributesOf({path_, static_cast<int>(handle_)}, mode, attributes, unstored);
     mode_ = static_cast<std::uint32_t>(mode);
     if (!e) attributes_ = attributes;
     return e;

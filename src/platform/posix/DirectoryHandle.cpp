@@ -78,9 +78,10 @@ Error DirectoryHandle::entry(const std::string& name, EntryStatus& entry) const 
     return {};
 }
 
-Error DirectoryHandle::getAttributes(const std::string& name, const EntryStatus& seen,
-                                     std::uint16_t& attributes) const {
-    return posix::attributesWithMode(fdOf(handle_), name, pathOf(name), static_cast<mode_t>(seen.mode), attributes);
+Error DirectoryHandle::getAttributes(const std::string& name, const EntryStatus& seen, std::uint16_t& attributes,
+                                     bool* stored) const {
+    return posix::attributesWithMode(fdOf(handle_), name, pathOf(name), static_cast<mode_t>(seen.mode), attributes,
+                                     stored);
 }
 
 bool DirectoryHandle::holds(const std::string& name) const {

@@ -124,7 +124,11 @@ std::optional<std::string> withAttributes(std::string_view value, std::uint32_t 
     const Form form = classify(value, old, binary);
     if (form == Form::Unknown) return std::nullopt;
     const std::uint32_t updated = (old & ~mask) | (bits & mask);
-    if (form == Form::Text) return textForm(updated);
+    // A value that already says so stays as its writer wrote it, to the byte.
+    if (updated == old) return std::string(value);
+    // The text form keeps its writer's ending, with the NUL or without, so that setting the
+    // old bits again gives back the old value to the byte.
+    if (form == Form::Text) return value.find('\0') == std::string_view::npos ? hexText(updated) : textForm(updated);
 
     std::string out(value);
     putLe32(out, binary.attribOffset, updated);

@@ -13,7 +13,8 @@ namespace platform::dosattrib {
 std::optional<std::uint32_t> parse(std::string_view value);
 
 // The value with the bits under mask replaced by those of bits, keeping everything else
-// another program stored there; nullopt when the value is in no form we know.
+// another program stored there (the value itself where those bits are as asked, and the
+// text form with or without its NUL as it came); nullopt when the value is in no form we know.
 std::optional<std::string> withAttributes(std::string_view value, std::uint32_t mask, std::uint32_t bits);
 
 // A fresh value in the text form, "0x22" with its NUL as Samba writes it.

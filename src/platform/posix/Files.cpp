@@ -428,8 +428,9 @@ Error fileIdentity(const std::string& path, FileId& id) {
 File::~File() { close(); }
 
 File::File(File&& other) noexcept
-    : handle_(other.handle_), path_(std::move(other.path_)), attributes_(other.attributes_), mode_(other.mode_),
-      writable_(other.writable_), lengthAtOpen_(other.lengthAtOpen_) {
+    : handle_(other.handle_), path_(std::move(other.path_)), identity_(other.identity_),
+      attributes_(other.attributes_), mode_(other.mode_), writable_(other.writable_),
+      lengthAtOpen_(other.lengthAtOpen_) {
     other.handle_ = -1;
     other.lengthAtOpen_ = -1;
     other.attributes_ = -1;
@@ -440,6 +441,7 @@ File& File::operator=(File&& other) noexcept {
         close();
         handle_ = other.handle_;
         path_ = std::move(other.path_);
+        identity_ = other.identity_;
         attributes_ = other.attributes_;
         mode_ = other.mode_;
         writable_ = other.writable_;
@@ -458,7 +460,26 @@ Error File::open(const DirectoryHandle& directory, const std::string& name, Mode
     return openIn(directory.handle_, name, directory.pathOf(name), mode);
 }
 
-Error File::openIn(std::intptr_t directory, const std::string& name, std::string path, Mode mode) {
+Error File::open(const DirectoryHandle& directory, const std::string& name, Mode mode, const FileId& expected) {
+    if (!directory.isOpen()) return makeError(ErrPathNotFound, directory.pathOf(name));
+    return openIn(directory.handle_, name, directory.pathOf(name), mode, &expected);
+}
+
+Error File::open(const std::string& path, Mode mode, const FileId& expected) {
+    return openIn(AT_FDCWD, path, path, mode, &expected);
+}
+
+namespace {
+FileId identityOf(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+Error notTheFileChecked(const std::string& path) {
+    return makeError(ErrFileNotFound, path + " is no longer the file that was checked (replaced meanwhile)");
+}
+}  // namespace
+
+Error File::openIn(std::intptr_t directory, const std::string& name, std::string path, Mode mode,
+                   const FileId* expected) {
     close();
     if (Error e = injectedFault(Operation::Open, path)) return e;
     // O_NONBLOCK so that a FIFO in a music folder cannot hang the open. It stays on: it has
@@ -469,6 +490,8 @@ Error File::openIn(std::intptr_t directory, const std::string& name, std::string
     case Mode::ReadWrite: flags |= O_RDWR | O_NOFOLLOW; break;  // never write through a link
     case Mode::CreateOrEmpty: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     }
+    // The file checked is never reached through a link, which would lead to another one.
+    if (expected) flags |= O_NOFOLLOW;
     // Reading a tag is not a use of the file: leave its access time, which would otherwise
     // cost an inode write on most files. Only the owner may ask for that.
     const auto openWith = [&](int withFlags) {
@@ -480,17 +503,50 @@ Error File::openIn(std::intptr_t directory, const std::string& name, std::string
     const int noAtime = mode == Mode::CreateOrEmpty ? 0 : O_NOATIME;
     int fd = openWith(flags | noAtime);
     if (fd < 0 && errno == EPERM && noAtime != 0) fd = openWith(flags);
-    if (fd < 0) return pathError(errno, path);
+    if (fd < 0) return expected && errno == ELOOP ? notTheFileChecked(path) : pathError(errno, path);
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return makeError(ErrPathFileAccess, path);
+        return expected ? notTheFileChecked(path) : makeError(ErrPathFileAccess, path);
+    }
+    if (expected && identityOf(st) != *expected) {
+        ::close(fd);
+        return notTheFileChecked(path);
     }
     handle_ = fd;
+    identity_ = identityOf(st);
     writable_ = mode != Mode::Read;
     path_ = std::move(path);
     mode_ = static_cast<std::uint32_t>(st.st_mode & 07777);
     lengthAtOpen_ = static_cast<std::int64_t>(st.st_size);
+    return {};
+}
+
+Error File::reopenForWriting() {
+    if (handle_ < 0) return makeError(ErrBadFileName);
+    if (writable_) return {};
+    if (Error e = injectedFault(Operation::Open, path_)) return e;
+    // Through the descriptor's own entry in /proc, which leads to the open file whatever its
+    // name now is; without /proc, by name, and only when it is still the same file.
+    constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    const std::string self = "/proc/self/fd/" + std::to_string(handle_);
+    int fd;
+    do fd = ::open(self.c_str(), kFlags);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == ENOENT) {
+        do fd = ::open(path_.c_str(), kFlags | O_NOFOLLOW);
+        while (fd < 0 && errno == EINTR);
+        if (fd < 0 && errno == ELOOP) return notTheFileChecked(path_);
+    }
+    if (fd < 0) return pathError(errno, path_);
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || identityOf(st) != identity_) {
+        ::close(fd);
+        return notTheFileChecked(path_);
+    }
+    ::close(static_cast<int>(handle_));
+    handle_ = fd;
+    writable_ = true;
     return {};
 }
 

@@ -56,7 +56,7 @@ int statusAt(int directory, const char* name, FileStatus& status, mode_t& mode);
 
 // getAttributes for a file whose mode (permission bits) a stat has just seen.
 Error attributesWithMode(int directory, const std::string& name, const std::string& path, mode_t mode,
-                         std::uint16_t& attributes);
+                         std::uint16_t& attributes, bool* stored = nullptr);
 
 // renameNoReplace without asking the test hook, for callers that asked it already.
 Error renameNoReplaceUnhooked(const std::string& from, const std::string& to, std::string* stranded);

@@ -74,8 +74,9 @@ Error DirectoryHandle::entry(const std::string& name, EntryStatus& entry) const 
     return win32::statusOf(wide, path, entry.status);
 }
 
-Error DirectoryHandle::getAttributes(const std::string& name, const EntryStatus&, std::uint16_t& attributes) const {
-    return platform::getAttributes(pathOf(name), attributes);
+Error DirectoryHandle::getAttributes(const std::string& name, const EntryStatus&, std::uint16_t& attributes,
+                                     bool* stored) const {
+    return platform::getAttributes(pathOf(name), attributes, stored);
 }
 
 bool DirectoryHandle::holds(const std::string& name) const { return platform::fileExists(pathOf(name)); }

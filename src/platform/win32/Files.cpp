@@ -382,8 +382,8 @@ Error fileIdentity(const std::string& path, FileId& id) {
 File::~File() { close(); }
 
 File::File(File&& other) noexcept
-    : handle_(other.handle_), path_(std::move(other.path_)), attributes_(other.attributes_),
-      writable_(other.writable_) {
+    : handle_(other.handle_), path_(std::move(other.path_)), identity_(other.identity_),
+      attributes_(other.attributes_), writable_(other.writable_) {
     other.handle_ = -1;
     other.attributes_ = -1;
 }
@@ -393,6 +393,7 @@ File& File::operator=(File&& other) noexcept {
         close();
         handle_ = other.handle_;
         path_ = std::move(other.path_);
+        identity_ = other.identity_;
         attributes_ = other.attributes_;
         writable_ = other.writable_;
         other.handle_ = -1;
@@ -408,7 +409,46 @@ Error File::open(const DirectoryHandle& directory, const std::string& name, Mode
     return openIn(-1, name, directory.pathOf(name), mode);
 }
 
-Error File::openIn(std::intptr_t, const std::string&, std::string path, Mode mode) {
+Error File::open(const DirectoryHandle& directory, const std::string& name, Mode mode, const FileId& expected) {
+    return openIn(-1, name, directory.pathOf(name), mode, &expected);
+}
+
+Error File::open(const std::string& path, Mode mode, const FileId& expected) {
+    return openIn(-1, path, path, mode, &expected);
+}
+
+namespace {
+Error notTheFileChecked(const std::string& path) {
+    return makeError(ErrFileNotFound, path + " is no longer the file that was checked (replaced meanwhile)");
+}
+}  // namespace
+
+Error File::reopenForWriting() {
+    if (!isOpen()) return makeError(ErrBadFileName);
+    if (writable_) return {};
+    if (Error e = injectedFault(Operation::Open, path_)) return e;
+    // The same file through its handle; where the system cannot, by its path, and only when
+    // that is still the same file.
+    HANDLE h = ReOpenFile(handleOf(handle_), GENERIC_READ | GENERIC_WRITE, kShareAll, 0);
+    if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_ACCESS_DENIED) {
+        std::wstring wide;
+        if (Error e = widePath(path_, wide)) return e;
+        h = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    if (h == INVALID_HANDLE_VALUE) return lastError(path_);
+    FileId id;
+    if (identityOf(h, path_, id) || id != identity_) {
+        CloseHandle(h);
+        return notTheFileChecked(path_);
+    }
+    CloseHandle(handleOf(handle_));
+    handle_ = reinterpret_cast<std::intptr_t>(h);
+    writable_ = true;
+    return {};
+}
+
+Error File::openIn(std::intptr_t, const std::string&, std::string path, Mode mode, const FileId* expected) {
     close();
     if (Error e = injectedFault(Operation::Open, path)) return e;
     std::wstring wide;
@@ -429,6 +469,17 @@ Error File::openIn(std::intptr_t, const std::string&, std::string path, Mode mod
         CloseHandle(h);
         return makeError(ErrPathFileAccess, path);
     }
+    // A link swapped in for the file leads to another one, which has another identity.
+    FileId id;
+    if (Error e = identityOf(h, path, id)) {
+        CloseHandle(h);
+        return e;
+    }
+    if (expected && id != *expected) {
+        CloseHandle(h);
+        return notTheFileChecked(path);
+    }
+    identity_ = id;
     handle_ = reinterpret_cast<std::intptr_t>(h);
     writable_ = mode != Mode::Read;
     path_ = std::move(path);

@@ -2,6 +2,7 @@
 // undo record can give back.
 #include "EngineFixture.h"
 #include "support/Attributes.h"
+#include "support/FileState.h"
 
 #include <filesystem>
 
@@ -148,6 +149,83 @@ TEST_F(EngineTest, LinkIsRenamedAsALinkAndNothingIsWrittenThroughIt) {
     EXPECT_EQ(tmp.read("elsewhere/real.mp3"), "not a file of the run");
     EXPECT_EQ(attributes("elsewhere/real.mp3"), before);
 }
+
+// A listed file swapped for a link or for another file between the look at its entry and the
+// step that changes it: the run changes nothing of what stands there now, nor of what a link
+// leads to, and says so. Every entry, inside the run's directory and outside it, is as the
+// swap left it: bytes, names, modes, attributes, owner.
+struct SwapCase {
+    const char* name;
+    bool toLink;  // else another file takes the name
+    bool tags;
+    bool attributes;
+};
+void PrintTo(const SwapCase& c, std::ostream* os) { *os << c.name; }
+
+class SwappedFile : public EngineTest, public ::testing::WithParamInterface<SwapCase> {
+protected:
+    void TearDown() override { platform::setFaultHook({}); }
+    testsupport::TempDir outside;
+};
+
+TEST_P(SwappedFile, BetweenTheCheckAndTheStepIsLeftAndReported) {
+    const SwapCase& c = GetParam();
+    tmp.write("a.mp3", kMpegAudio + tagBytes("Mine", "Me", 3));
+    tmp.write("other.mp3", kMpegAudio + tagBytes("Other", "Them", 4));
+    outside.write("target.mp3", kMpegAudio + tagBytes("Outside", "Nobody", 5));
+    list_("a.mp3");
+    useText(0, "b");
+    if (c.tags) {
+        options.optID3Keep = false;
+        options.optID3Change = true;
+        options.chkID3ChangeArtist = 1;
+        options.txtID3NewArtist = "Someone";
+    }
+    if (c.attributes) {
+        options.optAtribKeep = false;
+        options.optAtribChange = true;
+        options.chkAtribReadOnly = 1;
+        options.chkAtribHidden = 1;
+    }
+    const std::string listed = tmp.file("a.mp3");
+    bool swapped = false, linked = true;
+    testsupport::FileState afterSwap, outsideBefore = testsupport::fileState(outside.path());
+    // The entry was looked at already: the first open of the file, or setting its attributes,
+    // is the step's.
+    platform::setFaultHook([&](platform::Operation op, const std::string& path) {
+        const bool step = op == platform::Operation::Open || op == platform::Operation::SetAttributes;
+        if (!step || path != listed || swapped) return platform::Error{};
+        swapped = true;
+        fs::rename(listed, tmp.file("a.aside"));
+        if (c.toLink) linked = makeLink(outside.path() / "target.mp3", listed);
+        else fs::rename(tmp.file("other.mp3"), listed);
+        afterSwap = testsupport::fileState(tmp.path());
+        return platform::Error{};
+    });
+    go();
+    platform::setFaultHook({});
+    if (!linked) GTEST_SKIP() << "no symbolic link can be made here";
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(testsupport::fileState(tmp.path()), afterSwap);
+    EXPECT_EQ(testsupport::fileState(outside.path()), outsideBefore);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("a.mp3: not renamed: File not found: " + listed +
+                                  " is no longer the file that was checked"),
+              std::string::npos)
+        << ui.messages[0];
+
+    engine.UndoLast();
+    EXPECT_EQ(testsupport::fileState(tmp.path()), afterSwap);
+    EXPECT_EQ(testsupport::fileState(outside.path()), outsideBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SwappedFile,
+                         ::testing::Values(SwapCase{"LinkBeforeTheTag", true, true, false},
+                                           SwapCase{"LinkBeforeTheAttributes", true, false, true},
+                                           SwapCase{"LinkBeforeTagAndAttributes", true, true, true},
+                                           SwapCase{"OtherFileBeforeTheTag", false, true, false},
+                                           SwapCase{"OtherFileBeforeTheAttributes", false, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace enginetest

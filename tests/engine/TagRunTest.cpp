@@ -178,6 +178,49 @@ TEST_F(TagRun, AttributesAfterTheTagIsWritten) {
     }
 }
 
+// A read error on the old tag (or on the file's length) is not taken for "no tag": no tag is
+// written, so none is appended after the one that may be there; the file is renamed and
+// reported.
+struct ReadFault {
+    const char* name;
+    platform::Operation operation;
+};
+void PrintTo(const ReadFault& c, std::ostream* os) { *os << c.name; }
+
+class TagReadFault : public TagRun, public ::testing::WithParamInterface<ReadFault> {
+protected:
+    void TearDown() override { platform::setFaultHook({}); }
+};
+
+TEST_P(TagReadFault, WritesNoTag) {
+    const std::string song = kMpegAudio + tagBytes("Old", "Artist", 17);
+    addFiles({{"a.mp3", song}});
+    list_("a.mp3");
+    useText(0, "b");
+    changeTags();
+    options.chkID3ChangeTitle = 1;
+    options.txtID3NewTitle = "New";
+    const std::string path = tmp.file("a.mp3");
+    platform::setFaultHook([&](platform::Operation op, const std::string& p) {
+        return op == GetParam().operation && p == path ? platform::makeError(platform::ErrDeviceIO)
+                                                       : platform::Error{};
+    });
+    go();
+    platform::setFaultHook({});
+    EXPECT_EQ(tmp.snapshot(), (Files{{"b.mp3", song}}));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find(path + ": its tag could not be read, so no tag was written: Device I/O error"),
+              std::string::npos)
+        << ui.messages[0];
+    engine.UndoLast();
+    EXPECT_EQ(tmp.snapshot(), (Files{{"a.mp3", song}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, TagReadFault,
+                         ::testing::Values(ReadFault{"LastBytes", platform::Operation::Read},
+                                           ReadFault{"Length", platform::Operation::Length}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The report names the files that changed although they kept their name, and a typed value
 // that lost characters to the code page, once for the run.
 TEST_F(TagRun, ReportTellsOfTagsWrittenToFilesNotRenamed) {

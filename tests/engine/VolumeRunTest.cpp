@@ -3,6 +3,7 @@
 #ifndef _WIN32
 
 #include "EngineFixture.h"
+#include "support/FileState.h"
 #include "support/Mounts.h"
 
 #include <filesystem>
@@ -202,6 +203,35 @@ TEST_F(ExfatRun, UndoThatLeavesAFileUnderTheTemporaryNameSaysSoAndTriesAgain) {
 
     engine.UndoLast();
     EXPECT_EQ(volume.snapshot(), (Files{{"song.mp3", "only copy"}}));
+}
+
+// A file of another user moved by root to another volume and back by Undo stays that user's,
+// as mv(1) keeps it: owner, group, mode, bytes and name are as before the run.
+TEST(TmpfsRun, MoveToAnotherVolumeAndBackKeepsOwnerAndGroup) {
+    testsupport::TmpfsMount volume(1024 * 1024);
+    if (!volume.ok()) GTEST_SKIP() << "no tmpfs of its own: " << volume.why();
+    testsupport::TempDir logDir, source;
+    Recorder ui;
+    engine::RenameEngine engine{ui, logDir.file("undo.dat")};
+    engine::RenameOptions options;
+    engine::ConversionList list;
+    source.write("a.mp3", kMpegAudio + tagBytes("Song", "Someone", 3));
+    ASSERT_EQ(::chown(source.file("a.mp3").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(source.file("a.mp3").c_str(), 0640), 0);
+    const testsupport::FileState before = testsupport::fileState(source.path());
+    list.add("a.mp3", source.stored());
+    setText(options, 0, "moved");
+    options.dirDest = volume.path().string();
+    engine.Go(options, list);
+    ASSERT_TRUE(ui.messages.empty()) << ui.messages[0];
+    const testsupport::FileState there = testsupport::fileState(volume.path());
+    ASSERT_EQ(there.size(), 1u);
+    EXPECT_EQ(there.begin()->first, "moved.mp3");
+    EXPECT_EQ(there.begin()->second, before.at("a.mp3"));
+    engine.UndoLast();
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.back();
+    EXPECT_EQ(testsupport::fileState(source.path()), before);
+    EXPECT_TRUE(volume.snapshot().empty());
 }
 
 // Kill and rename-aside make room at the target only for a move that then succeeds: a copy

@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using platform::Error;
 using platform::Operation;
@@ -167,6 +170,58 @@ TEST_F(CrossDeviceMoveTest, DirectoryIsRefused) {
     EXPECT_EQ(disk.snapshot(), (Snapshot{{"album/song.mp3", "song"}}));
     EXPECT_TRUE(shm.snapshot().empty());
 }
+
+// Owner and group go with the copy where the caller may give them, as mv(1) keeps them; a
+// caller who may not (an ordinary user moving another's file out of a directory open to
+// all) gets the copy as his own, and the move is not refused for it.
+struct OwnerCase {
+    const char* name;
+    bool asOtherUser;  // else as root
+    uid_t owner;       // of the moved file
+};
+void PrintTo(const OwnerCase& c, std::ostream* os) { *os << c.name; }
+
+class CrossDeviceOwnerTest : public CrossDeviceMoveTest, public ::testing::WithParamInterface<OwnerCase> {};
+
+TEST_P(CrossDeviceOwnerTest, GoesWithTheCopyWhereItMay) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another owner needs root";
+    const OwnerCase& c = GetParam();
+    constexpr uid_t kFileOwner = 65534, kCaller = 65533;
+    const std::string from = shm.file("song.mp3"), to = disk.file("moved.mp3");
+    makeSource(from, 0644);
+    ASSERT_EQ(::chown(from.c_str(), kFileOwner, kFileOwner), 0);
+    ASSERT_EQ(::chmod(shm.path().c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(disk.path().c_str(), 0777), 0);
+    int moved = -1;
+    if (!c.asOtherUser) {
+        moved = platform::renameNoReplace(from, to).number;
+    } else {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kCaller) != 0 || ::setuid(kCaller) != 0) ::_exit(100);
+            ::_exit(platform::renameNoReplace(from, to).number);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 100) << "could not become uid " << kCaller;
+        moved = WEXITSTATUS(status);
+    }
+    EXPECT_EQ(moved, 0);
+    EXPECT_EQ(disk.snapshot(), (Snapshot{{"moved.mp3", content}}));
+    EXPECT_TRUE(shm.snapshot().empty());
+    struct stat st {};
+    ASSERT_EQ(::stat(to.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, c.owner);
+    EXPECT_EQ(st.st_gid, c.owner);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CrossDeviceOwnerTest,
+                         ::testing::Values(OwnerCase{"RootKeepsThem", false, 65534},
+                                           OwnerCase{"UserWhoMayNotGetsTheCopy", true, 65533}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CrossDeviceMoveTest, MissingTargetDirectory) {
     makeSource(shm.file("song.mp3"), 0640);

@@ -277,6 +277,10 @@ Error moveAcrossFileSystems(const std::string& from, const std::string& to, bool
     if (::fstat(source.get(), &after) != 0) return errorFromErrno(errno, from);
     if (!sameTimes(st, after)) return makeError(ErrPathFileAccess, from + " changed while it was copied");
 
+    // Owner and group go with the file where the caller may give them (root, or a group of
+    // one's own), as mv(1) keeps them; where not, the copy is the caller's without a word.
+    // Before the mode: a change of owner clears the set-user-ID and set-group-ID bits.
+    if (::fchown(copy.get(), st.st_uid, st.st_gid) != 0) (void)::fchown(copy.get(), static_cast<uid_t>(-1), st.st_gid);
     // Extended attributes before the mode: writing them needs write permission.
     if (Error e = copyExtendedAttributes(source.get(), copy.get(), temporary)) return e;
     // FAT and the like accept only the modes their mount allows, or none at all (FUSE): the

@@ -196,9 +196,14 @@ struct RenameEngine::Run {
             report(std::string("not renamed: ") + e.description);
             return Outcome::SkipFile;
         case platform::ErrPathFileAccess: {
-            if (noteChange(JournalEntry::AttributesChanged)) return Outcome::SkipFile;
+            // The handle first: nothing is noted for undo of a file that is not changed.
             ClearedAttributes cleared;
-            if (Error failed = clearAttributes(cleared)) {
+            Error failed = checkedHandle();
+            if (!failed) {
+                if (noteChange(JournalEntry::AttributesChanged)) return Outcome::SkipFile;
+                failed = cleared.clear(tagFile);
+            }
+            if (failed) {
                 report(std::string(stepName) + " failed, and the attributes could not be cleared: " +
                        failed.description);
                 return Outcome::GoOn;
@@ -318,14 +323,12 @@ struct RenameEngine::Run {
         if (Error e = checkedHandle()) return e;
         return tagFile.setAttributes(attributes);
     }
-    Error clearAttributes(ClearedAttributes& cleared) {
-        if (Error e = checkedHandle()) return e;
-        return cleared.clear(tagFile);
-    }
 
     Error attributeStep() {
         if (o.optAtribKeep) return {};
         newAttributes = chosenAttributes();
+        if (!act.pretends())
+            if (Error e = checkedHandle()) return e;
         if (Error e = noteChange(JournalEntry::AttributesChanged)) return e;
         const Error e = setAttributes(newAttributes);
         currentRecord.newAttributeValue = static_cast<std::int16_t>(newAttributes);
@@ -452,8 +455,10 @@ struct RenameEngine::Run {
             // A link has no attributes of its own here: clearing them would reach its target.
             if (e.number == platform::ErrPathFileAccess && !attributesCleared && !isLink && !act.pretends()) {
                 attributesCleared = true;
-                if (noteChange(JournalEntry::AttributesChanged)) return;
-                if (!clearAttributes(cleared)) continue;
+                if (!checkedHandle()) {
+                    if (noteChange(JournalEntry::AttributesChanged)) return;
+                    if (!cleared.clear(tagFile)) continue;
+                }
             }
             if (e.number != platform::ErrFileExists) {
                 report("not renamed: " + e.description);

@@ -186,6 +186,33 @@ TEST_F(FileTest, MovedFileKeepsTheHandle) {
     EXPECT_TRUE(c.isOpen());
 }
 
+// A handle opened on the file an entry check saw, and only on it: another file at the name
+// is refused as the checked one not found (53), and a handle made writable later still
+// writes that file, wherever its name has gone.
+TEST_F(FileTest, CheckedOpenReachesOnlyTheFileChecked) {
+    dir.write("a.mp3", "checked");
+    dir.write("b.mp3", "another");
+    platform::FileId checked;
+    ASSERT_FALSE(platform::fileIdentity(dir.file("a.mp3"), checked));
+    File file;
+    ASSERT_FALSE(file.open(dir.file("a.mp3"), File::Mode::Read, checked));
+    EXPECT_EQ(file.identity(), checked);
+    EXPECT_FALSE(file.writable());
+
+    ASSERT_FALSE(platform::renameNoReplace(dir.file("a.mp3"), dir.file("aside.mp3")));
+    ASSERT_FALSE(platform::renameNoReplace(dir.file("b.mp3"), dir.file("a.mp3")));
+    File other;
+    const Error refused = other.open(dir.file("a.mp3"), File::Mode::ReadWrite, checked);
+    EXPECT_EQ(refused.number, platform::ErrFileNotFound) << refused.description;
+    EXPECT_FALSE(other.isOpen());
+
+    ASSERT_FALSE(file.reopenForWriting());
+    EXPECT_TRUE(file.writable());
+    ASSERT_FALSE(file.writeAt(0, "CHECKED", 7));
+    file.close();
+    EXPECT_EQ(dir.snapshot(), (Snapshot{{"a.mp3", "another"}, {"aside.mp3", "CHECKED"}}));
+}
+
 TEST_F(FileTest, FaultHookFailsTheChosenOperationOnly) {
     dir.write("song.mp3", "original");
     std::vector<platform::Operation> seen;

@@ -206,7 +206,17 @@ TEST_F(FileTest, CheckedOpenReachesOnlyTheFileChecked) {
     EXPECT_EQ(refused.number, platform::ErrFileNotFound) << refused.description;
     EXPECT_FALSE(other.isOpen());
 
-    ASSERT_FALSE(file.reopenForWriting());
+    const Error reopened = file.reopenForWriting();
+#ifdef _WIN32
+    // Wine reopens a handle by the name it was opened with, which leads to the other file
+    // now: refused, and nothing is written anywhere.
+    if (reopened.number == platform::ErrFileNotFound) {
+        file.close();
+        EXPECT_EQ(dir.snapshot(), (Snapshot{{"a.mp3", "another"}, {"aside.mp3", "checked"}}));
+        return;
+    }
+#endif
+    ASSERT_FALSE(reopened) << reopened.description;
     EXPECT_TRUE(file.writable());
     ASSERT_FALSE(file.writeAt(0, "CHECKED", 7));
     file.close();

@@ -62,8 +62,11 @@ public:
     std::map<std::string, std::string> snapshot() const {
         std::map<std::string, std::string> files;
         for (const auto& e : fs::recursive_directory_iterator(path_)) {
-            if (e.is_regular_file())
-                files[fs::relative(e.path(), path_).generic_string()] = readFile(e.path());
+            if (e.is_regular_file()) {
+                // UTF-8, as names are given: generic_string() is the ANSI code page on Windows.
+                const std::u8string name = fs::relative(e.path(), path_).generic_u8string();
+                files[std::string(name.begin(), name.end())] = readFile(e.path());
+            }
         }
         return files;
     }

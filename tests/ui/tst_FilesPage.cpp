@@ -4,6 +4,7 @@
 #include "platform/Directory.h"
 #include "platform/Files.h"
 #include "platform/Volumes.h"
+#include "support/ManyFiles.h"
 #include "support/TempDir.h"
 #include "ui/DirectoryBrowser.h"
 #include "ui/DriveSelector.h"
@@ -36,6 +37,25 @@ namespace {
 
 const QString kInvalidCharacter = QStringLiteral(
     "Invalid character. Directory names cannot contain the following characters: \\ / : * ? \" < > | ");
+
+// What the page shows and stores is in the system's own form; the tests write relative
+// names with "/".
+#ifdef Q_OS_WIN
+const std::string kSep = "\\";
+const QString kDrive = "c:";  // the temporary directories' drive (Wine's C: too)
+const QString kGoneDrive = "q: [USB]";
+const std::string kFallback = "C:\\";  // a gone location falls back to the system drive's root
+#else
+const std::string kSep = "/";
+const QString kDrive = "/ [disk]";
+const QString kGoneDrive = "/media/nothing-here [USB]";
+#endif
+
+std::string native(std::string relative) {
+    for (char& c : relative)
+        if (c == '/') c = kSep[0];
+    return relative;
+}
 
 // A settings format that remembers every state it was written in, so the order in which keys
 // first appear can be checked.
@@ -82,16 +102,25 @@ private:
     QStringList answers;  // what the New Dir box is answered, in turn
 
     std::string path(const std::string& relative = "") const {
-        return relative.empty() ? tmp->path().string() : (tmp->path() / relative).string();
+        return relative.empty() ? tmp->path().string() : tmp->path().string() + kSep + native(relative);
     }
+    // A directory as the conversion list stores it.
+    std::string storedDir(const std::string& relative) const { return path(relative) + kSep; }
+    // The root of the temporary directories' drive, as the browser names it.
+    std::string root() const { return tmp->path().root_path().string(); }
+#ifndef Q_OS_WIN
+    std::string fallback() const { return path("home"); }
+#else
+    std::string fallback() const { return kFallback; }
+#endif
     void touch(const std::string& relative, const std::string& content = "x") const { tmp->write(relative, content); }
 
     // Writes the four keys as an earlier start would have, then starts the page on them.
     void startAt(const std::string& source, const std::string& dest) {
         {
             QSettings s(ini, QSettings::IniFormat);
-            s.setValue("Brindlemoxel/Ddrive", "/ [disk]");
-            s.setValue("Brindlemoxel/Sdrive", "/ [disk]");
+            s.setValue("Brindlemoxel/Ddrive", kDrive);
+            s.setValue("Brindlemoxel/Sdrive", kDrive);
             s.setValue("Brindlemoxel/Dpath", QByteArray::fromStdString(dest));
             s.setValue("Brindlemoxel/Spath", QByteArray::fromStdString(source));
         }
@@ -187,7 +216,7 @@ private:
         return out;
     }
     QStringList rootToTmp() const {
-        QStringList out{"/"};
+        QStringList out{QString::fromStdString(root())};
         for (const auto& part : tmp->path().relative_path()) out << QString::fromStdString(part.string());
         return out;
     }
@@ -223,11 +252,11 @@ private slots:
     // ---- Listing and browsing ----------------------------------------------------------
 
     void listingShowsVisibleRegularFilesInByteOrder() {
-        for (const char* n : {"b.mp3", "a.mp3", "A.mp3", "10.mp3", "9.mp3", ".hidden.mp3", "sub/inner.mp3"})
+        for (const char* n : {"b.mp3", "a.mp3", "C.mp3", "10.mp3", "9.mp3", ".hidden.mp3", "sub/inner.mp3"})
             touch(std::string("music/") + n);
         tmp->mkdir("music/album.mp3");
         startAt(path("music"), path());
-        const QStringList expected{"10.mp3", "9.mp3", "A.mp3", "a.mp3", "b.mp3"};
+        const QStringList expected{"10.mp3", "9.mp3", "C.mp3", "a.mp3", "b.mp3"};
         QCOMPARE(texts(list("filSource")), expected);
         QCOMPARE(texts(list("filSourceFilelist")), expected);
         QVERIFY(list("filSourceFilelist")->isHidden());
@@ -327,8 +356,8 @@ private slots:
         QCOMPARE(page->destinationDirectory(), path("a/b"));
         QCOMPARE(stored("Dpath"), QString::fromStdString(path("a/b")));
         QCOMPARE(texts(list("filDest")), QStringList{"deep.mp3"});
-        doubleClick(browser("dirDest"), "/");
-        QCOMPARE(page->destinationDirectory(), std::string("/"));
+        doubleClick(browser("dirDest"), QString::fromStdString(root()));
+        QCOMPARE(page->destinationDirectory(), root());
         QVERIFY(messages.isEmpty());
     }
 
@@ -369,6 +398,9 @@ private slots:
     }
     void vanishedDirectoryGivesWayToItsNearestAncestor() {
         QFETCH(bool, renamed);
+#ifdef Q_OS_WIN
+        QSKIP("Windows refuses to remove or rename a directory the window watches, or one above it");
+#endif
         tmp->mkdir("a/b/c");
         touch("a/x.mp3");
         touch("a/b/c/y.mp3");
@@ -408,8 +440,8 @@ private slots:
         select(list("filSource"), {0, 2});
         click("cmdAdd1");
         QCOMPARE(texts(list("lstConvert")), (QStringList{"01.mp3", "03.mp3"}));
-        QCOMPARE(directories(), (Names{path() + "/music/", path() + "/music/"}));
-        QCOMPARE(texts(list("lstPath")), QStringList(2, QString::fromStdString(path() + "/music/")));
+        QCOMPARE(directories(), (Names{storedDir("music"), storedDir("music")}));
+        QCOMPARE(texts(list("lstPath")), QStringList(2, QString::fromStdString(storedDir("music"))));
         QCOMPARE(texts(list("filSource")), QStringList{"02.mp3"});
 
         // Away and back: the whole directory shows again; adding all of it again adds one.
@@ -427,22 +459,35 @@ private slots:
 
     void addSelectedFromTheRootStoresOneSeparator() {
         Names rootFiles;
-        for (const auto& e : fs::directory_iterator("/"))
+        for (const auto& e : fs::directory_iterator(root()))
             if (e.is_regular_file() && e.path().filename().string()[0] != '.')
                 rootFiles.push_back(e.path().filename().string());
+#ifdef Q_OS_WIN
+        // Wine's C: holds folders only: two files of our own, where the root may be written.
+        std::vector<fs::path> made;
+        for (const char* n : {"bmx-root-1.mp3", "bmx-root-2.mp3"}) {
+            if (rootFiles.size() >= 2) break;
+            if (!std::ofstream(fs::path(root()) / n)) break;
+            made.push_back(fs::path(root()) / n);
+            rootFiles.push_back(n);
+        }
+        const std::shared_ptr<void> removeMade(nullptr, [made](void*) {
+            for (const auto& p : made) fs::remove(p);
+        });
+#endif
         if (rootFiles.size() < 2) QSKIP("the root holds fewer than two visible files");
-        startAt("/", "/");
-        QCOMPARE(page->destinationDirectory(), std::string("/"));
+        startAt(root(), root());
+        QCOMPARE(page->destinationDirectory(), root());
         select(list("filSource"), {0});
         click("cmdAdd1");
         select(list("filSource"), {0});
         click("cmdAdd1");
-        QCOMPARE(directories(), (Names{"/", "/"}));
+        QCOMPARE(directories(), (Names{root(), root()}));
         QVERIFY(names()[0] != names()[1]);
         // Away and back to the root: the first one again is refused.
         const std::string first = names()[0];
-        doubleClick(browser("dirSource"), "tmp");
-        doubleClick(browser("dirSource"), "/");
+        doubleClick(browser("dirSource"), QString::fromStdString(tmp->path().relative_path().begin()->string()));
+        doubleClick(browser("dirSource"), QString::fromStdString(root()));
         const int row = static_cast<int>(texts(list("filSource")).indexOf(QString::fromStdString(first)));
         QVERIFY(row >= 0);
         select(list("filSource"), {row});
@@ -499,12 +544,12 @@ private slots:
         doubleClick(browser("dirSource"), "y");
         click("cmdAddAll");
         QCOMPARE(texts(list("lstConvert")), (QStringList{"song.mp3", "song.mp3"}));
-        QCOMPARE(directories(), (Names{path() + "/x/", path() + "/y/"}));
+        QCOMPARE(directories(), (Names{storedDir("x"), storedDir("y")}));
 
         // The entry of the other directory goes without coming back to the source list.
         select(list("lstConvert"), {0});
         click("cmdRem1");
-        QCOMPARE(directories(), (Names{path() + "/y/"}));
+        QCOMPARE(directories(), (Names{storedDir("y")}));
         QCOMPARE(texts(list("filSource")), QStringList{});
         // The one of the shown directory comes back.
         select(list("lstConvert"), {0});
@@ -522,7 +567,7 @@ private slots:
         click("cmdRem1");
         QCOMPARE(texts(list("filSource")), (QStringList{"a.mp3", "b.mp3", "c.mp3", "a.mp3", "c.mp3"}));
         QCOMPARE(texts(list("lstConvert")), QStringList{"b.mp3"});
-        QCOMPARE(texts(list("lstPath")), QStringList{QString::fromStdString(path() + "/m/")});
+        QCOMPARE(texts(list("lstPath")), QStringList{QString::fromStdString(storedDir("m"))});
 
         // Adding the lower "a.mp3" takes the first line of that text away; the selected line
         // stays and stays selected.
@@ -548,15 +593,8 @@ private slots:
     }
 
     void listHoldsAtMost32767() {
-        tmp->mkdir("big");
-        for (int i = 0; i < 32768; ++i) {
-            char name[32];
-            std::snprintf(name, sizeof name, "big/f%05d.mp3", i);
-            std::ofstream(tmp->path() / name);
-        }
-        touch("small/s1.mp3");
-        touch("small/s2.mp3");
-        startAt(path("big"), path());
+        const fs::path& many = testsupport::manyFiles();
+        startAt((many / "big").string(), path());
         const QString tooLong = "This directory holds more than 32767 files. The source list shows the first 32767 of them.";
         QCOMPARE(messages, QStringList{tooLong});
         QCOMPARE(page->sourceNames().size(), std::size_t(32767));
@@ -584,7 +622,7 @@ private slots:
 
         const QString full = "The list of files to convert is full: it holds at most 32767 files. "
                              "The files that did not fit were not added.";
-        doubleClick(browser("dirSource"), QString::fromStdString(tmp->path().filename().string()));
+        doubleClick(browser("dirSource"), QString::fromStdString(many.filename().string()));
         doubleClick(browser("dirSource"), "small");
         messages.clear();
         select(list("filSource"), {0});
@@ -604,13 +642,27 @@ private slots:
         QCOMPARE(list("lstConvert")->model()->rowCount(), 32767);
     }
 
-    // A name that is not UTF-8 shows with replacement characters but is carried, renamed
-    // and undone with its own bytes.
-    void nameThatIsNotUtf8KeepsItsBytes() {
-        const std::string odd = "\xff\xfe song.mp3";
+    // A name that is not UTF-8 (POSIX) shows with replacement characters, and one that the
+    // ANSI code page cannot write (Windows) as it is; both are carried, renamed and undone
+    // with their own bytes.
+    void namesKeepTheirBytes_data() {
+        QTest::addColumn<QByteArray>("stem");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("not UTF-8") << QByteArray("\xff\xfe song") << QString(QChar(0xFFFD)) + QChar(0xFFFD) + " song";
+        QTest::newRow("outside the ANSI code page")
+            << QByteArray("\xe6\x97\xa5\xe6\x9c\xac song") << QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac song");
+    }
+    void namesKeepTheirBytes() {
+        QFETCH(QByteArray, stem);
+        QFETCH(QString, shown);
+#ifdef Q_OS_WIN
+        if (QString::fromUtf8(stem).contains(QChar(0xFFFD)))
+            QSKIP("Windows names are UTF-16: every name has a UTF-8 form");
+#endif
+        const std::string odd = stem.toStdString() + ".mp3";
         touch("m/" + odd, "tune");
         startAt(path("m"), path("m"));
-        QCOMPARE(texts(list("filSource")), QStringList{QString(QChar(0xFFFD)) + QChar(0xFFFD) + " song.mp3"});
+        QCOMPARE(texts(list("filSource")), QStringList{shown + ".mp3"});
         select(list("filSource"), {0});
         click("cmdAdd1");
         QCOMPARE(names(), Names{odd});
@@ -627,15 +679,25 @@ private slots:
         options.dirDest = page->destinationDirectory();
         engine.Go(options, page->conversionList());
         page->conversionListChanged();
+        const std::map<std::string, std::string> undone{{"m/" + odd, "tune"}};
+#ifdef Q_OS_WIN
+        // The undo log names files in the ANSI code page: one it cannot name is left as it is,
+        // and the report says so by its name.
+        QCOMPARE(window.messages.size(), 1);
+        QVERIFY(window.messages[0].contains(shown + ".mp3"));
+        QVERIFY(window.messages[0].contains("cannot be recorded for undo"));
+        QCOMPARE(tmp->snapshot(), undone);
+        return;
+#endif
         QCOMPARE(window.messages, QStringList{});
         QCOMPARE(page->conversionList().size(), 0);
         QCOMPARE(list("lstConvert")->model()->rowCount(), 0);
-        const std::map<std::string, std::string> renamed{{"m/\xff\xfe song-new.mp3", "tune"}};
+        const std::string renamedName = stem.toStdString() + "-new.mp3";
+        const std::map<std::string, std::string> renamed{{"m/" + renamedName, "tune"}};
         QCOMPARE(tmp->snapshot(), renamed);
-        QCOMPARE(page->sourceNames(), Names{"\xff\xfe song-new.mp3"});
+        QCOMPARE(page->sourceNames(), Names{renamedName});
 
         engine.UndoLast();
-        const std::map<std::string, std::string> undone{{"m/" + odd, "tune"}};
         QCOMPARE(tmp->snapshot(), undone);
         QCOMPARE(page->sourceNames(), Names{odd});
     }
@@ -656,7 +718,7 @@ private slots:
             QCOMPARE(first.destinationDirectory(), path("cwd"));
             QCOMPARE(s.value("Brindlemoxel/Spath").toByteArray().toStdString(), path("cwd"));
             QCOMPARE(s.value("Brindlemoxel/Dpath").toByteArray().toStdString(), path("cwd"));
-            QVERIFY(s.value("Brindlemoxel/Sdrive").toString().startsWith("/"));
+            QVERIFY(s.value("Brindlemoxel/Sdrive").toString().startsWith(kDrive.left(1)));
             QCOMPARE(s.value("Brindlemoxel/Ddrive"), s.value("Brindlemoxel/Sdrive"));
         }
         QDir::setCurrent(before);
@@ -681,7 +743,7 @@ private slots:
         touch("src/s.mp3");
         touch("dest/d.mp3");
         tmp->mkdir("src/inner");
-        startAt(path() + "/" + savedSource.toStdString(), path() + "/" + savedDest.toStdString());
+        startAt(path() + kSep + native(savedSource.toStdString()), path() + kSep + native(savedDest.toStdString()));
         QCOMPARE(page->sourceDirectory(), path("src"));
         QCOMPARE(page->destinationDirectory(), path("dest"));
         QCOMPARE(texts(list("filSource")), QStringList{"s.mp3"});
@@ -693,7 +755,7 @@ private slots:
         // The drive texts are the selectors' own again.
         const auto* drv = page->findChild<ui::DriveSelector*>("drvSource");
         QCOMPARE(stored("Sdrive"), drv->currentText());
-        QVERIFY(drv->currentText().startsWith("/"));
+        QVERIFY(drv->currentText().startsWith(kDrive.left(1)));
         QVERIFY(messages.isEmpty());
     }
 
@@ -750,13 +812,16 @@ private slots:
     }
 
     void pathThatIsNotUtf8SurvivesTheStore() {
+#ifdef Q_OS_WIN
+        QSKIP("Windows names are UTF-16: every path has a UTF-8 form");
+#endif
         const std::string odd = "\xe9t\xe9";  // Latin-1, not UTF-8
         touch(odd + "/x.mp3");
         startAt(path(), path());
         doubleClick(browser("dirSource"), QString(QChar(0xFFFD)) + "t" + QChar(0xFFFD));
-        QCOMPARE(page->sourceDirectory(), path() + "/" + odd);
+        QCOMPARE(page->sourceDirectory(), path() + kSep + odd);
         start();
-        QCOMPARE(page->sourceDirectory(), path() + "/" + odd);
+        QCOMPARE(page->sourceDirectory(), path() + kSep + odd);
         QCOMPARE(page->sourceNames(), Names{"x.mp3"});
     }
 
@@ -765,12 +830,12 @@ private slots:
         QTest::addColumn<QString>("sdrive");
         QTest::addColumn<QString>("dpath");
         QTest::addColumn<QString>("spath");
-        QTest::newRow("source directory gone") << "/ [disk]" << "/ [disk]" << "dest" << "gone";
-        QTest::newRow("destination directory gone") << "/ [disk]" << "/ [disk]" << "gone" << "src";
-        QTest::newRow("destination drive not mounted") << "/media/nothing-here [USB]" << "/ [disk]" << "dest" << "src";
-        QTest::newRow("source drive not mounted") << "/ [disk]" << "/media/nothing-here [USB]" << "dest" << "src";
-        QTest::newRow("source is a file") << "/ [disk]" << "/ [disk]" << "dest" << "src/s.mp3";
-        QTest::newRow("not a path") << "/ [disk]" << "/ [disk]" << "dest" << "";
+        QTest::newRow("source directory gone") << kDrive << kDrive << "dest" << "gone";
+        QTest::newRow("destination directory gone") << kDrive << kDrive << "gone" << "src";
+        QTest::newRow("destination drive not mounted") << kGoneDrive << kDrive << "dest" << "src";
+        QTest::newRow("source drive not mounted") << kDrive << kGoneDrive << "dest" << "src";
+        QTest::newRow("source is a file") << kDrive << kDrive << "dest" << "src/s.mp3";
+        QTest::newRow("not a path") << kDrive << kDrive << "dest" << "";
     }
     void goneLocationFallsBackHomeSilently() {
         QFETCH(QString, ddrive);
@@ -788,14 +853,16 @@ private slots:
             s.setValue("Brindlemoxel/Spath", spath.isEmpty() ? QString("relative/dir") : QString::fromStdString(path(spath.toStdString())));
         }
         start();
-        QCOMPARE(page->sourceDirectory(), path("home"));
-        QCOMPARE(page->destinationDirectory(), path("home"));
+        QCOMPARE(page->sourceDirectory(), fallback());
+        QCOMPARE(page->destinationDirectory(), fallback());
+#ifndef Q_OS_WIN  // the system drive's root holds what it holds
         QCOMPARE(texts(list("filSource")), QStringList{"h.mp3"});
         QCOMPARE(texts(list("filDest")), QStringList{"h.mp3"});
-        QCOMPARE(stored("Spath"), QString::fromStdString(path("home")));
-        QCOMPARE(stored("Dpath"), QString::fromStdString(path("home")));
-        QVERIFY(stored("Sdrive").startsWith("/"));
-        QVERIFY(stored("Ddrive").startsWith("/"));
+#endif
+        QCOMPARE(stored("Spath"), QString::fromStdString(fallback()));
+        QCOMPARE(stored("Dpath"), QString::fromStdString(fallback()));
+        QVERIFY(stored("Sdrive").startsWith(kDrive.left(1)));
+        QVERIFY(stored("Ddrive").startsWith(kDrive.left(1)));
         QVERIFY(messages.isEmpty());
     }
 
@@ -845,7 +912,7 @@ private slots:
     void newDirReportsByNumber() {
         QFETCH(int, number);
         QFETCH(QString, message);
-        startAt(path(), "/");
+        startAt(path(), root());
         std::vector<std::string> asked;
         platform::setFaultHook([&](platform::Operation op, const std::string& p) -> platform::Error {
             if (op != platform::Operation::MakeDirectory) return {};
@@ -855,12 +922,15 @@ private slots:
         answers << "music";
         click("cmdMkDir");
         // At the root the name follows its one separator.
-        QCOMPARE(asked, std::vector<std::string>{"/music"});
+        QCOMPARE(asked, std::vector<std::string>{root() + "music"});
         QCOMPARE(messages, QStringList{message});
-        QCOMPARE(page->destinationDirectory(), std::string("/"));
+        QCOMPARE(page->destinationDirectory(), root());
     }
 
     void newDirInADestinationThatIsGone() {
+#ifdef Q_OS_WIN
+        QSKIP("Windows refuses to remove a directory the window watches");
+#endif
         tmp->mkdir("dest");
         startAt(path(), path("dest"));
         fs::remove(tmp->path() / "dest");
@@ -874,6 +944,9 @@ private slots:
     // ---- Volumes -----------------------------------------------------------------------
 
     void volumesAreRealFileSystemsRootFirst() {
+#ifdef Q_OS_WIN
+        QSKIP("Windows names its drives by letter: there is no mount table to read");
+#else
         const std::string info =
             "22 28 0:21 / /proc rw,relatime - proc proc rw\n"
             "23 28 0:22 / /sys rw,relatime - sysfs sysfs rw\n"
@@ -901,6 +974,7 @@ private slots:
         QCOMPARE(platform::volumeOf(volumes, "/media/my stick/Albums"), 2);
         QCOMPARE(platform::volumeOf(volumes, "/media/my sticky"), 0);
         QCOMPARE(platform::volumeOf(volumes, "/home/ann"), 0);
+#endif
     }
 };
 

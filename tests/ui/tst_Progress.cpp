@@ -31,8 +31,7 @@ public:
     explicit Pause(std::string file) : file_(std::move(file)) {
         platform::setFaultHook([this](platform::Operation op, const std::string& path) {
             // Once only: a second run (which must not start) would pass.
-            if (op == platform::Operation::Rename && !reached_ && path.size() >= file_.size() &&
-                path.compare(path.size() - file_.size(), file_.size(), file_) == 0) {
+            if (op == platform::Operation::Rename && !reached_ && endsWithName(path)) {
                 reached_ = true;
                 while (!released_) std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
@@ -47,6 +46,12 @@ public:
     void release() { released_ = true; }
 
 private:
+    // The file's name after a separator of either system.
+    bool endsWithName(const std::string& path) const {
+        if (path.size() <= file_.size()) return false;
+        const char before = path[path.size() - file_.size() - 1];
+        return (before == '/' || before == '\\') && path.compare(path.size() - file_.size(), file_.size(), file_) == 0;
+    }
     std::string file_;
     std::atomic<bool> reached_{false};
     std::atomic<bool> released_{false};
@@ -107,7 +112,7 @@ void tst_Progress::cancelStopsAfterTheFileInHandAndUndoTakesBackTheRest() {
     QTest::keyClicks(w.find("txtStart_1"), "1");
     w.find<QTabWidget>("SSTab1")->setCurrentIndex(0);
 
-    Pause pause("/c.mp3");
+    Pause pause("c.mp3");
     PaintCounter paints(w.window.get());
     QString count, current;
     int paintsWhilePaused = 0;

@@ -4,6 +4,7 @@
 #include "UiFixture.h"
 #include "ui/FilesPage.h"
 
+#include <QDir>
 #include <QListView>
 #include <QtTest>
 
@@ -22,6 +23,9 @@ void makeTree(const testsupport::TempDir& root) {
     root.mkdir("empty");
 }
 
+// A relative name in the system's own form.
+std::string native(const QString& relative) { return QDir::toNativeSeparators(relative).toStdString(); }
+
 QStringList texts(const QListView* view) {
     QStringList out;
     for (int i = 0; i < view->model()->rowCount(); ++i) out << view->model()->index(i, 0).data().toString();
@@ -35,6 +39,7 @@ class tst_StartUp : public QObject {
 private slots:
     void namedFilesAndDirectoriesOpen_data();
     void namedFilesAndDirectoriesOpen();
+    void namesKeepTheirBytes_data();
     void namesKeepTheirBytes();
 };
 
@@ -83,13 +88,13 @@ void tst_StartUp::namedFilesAndDirectoriesOpen() {
     const std::string root = w.files.path().string();
     std::vector<std::string> arguments;
     for (const QString& name : names)
-        arguments.push_back(name.startsWith('/') ? root + name.toStdString() : name.toStdString());
+        arguments.push_back(name.startsWith('/') ? root + native(name) : name.toStdString());
 
     w.window->filesPage->openAtStart(arguments);
 
     QStringList listed;
     for (const auto& entry : w.window->filesPage->conversionList().entries()) {
-        QString directory = QString::fromStdString(entry.directory.substr(root.size()));
+        QString directory = QDir::fromNativeSeparators(QString::fromStdString(entry.directory.substr(root.size())));
         directory.remove(0, 1);  // the separator after the root
         listed << directory + QString::fromStdString(entry.name);
     }
@@ -101,7 +106,7 @@ void tst_StartUp::namedFilesAndDirectoriesOpen() {
     }());
     QCOMPARE(w.find<QListView>("lstPath")->model()->rowCount(), entries.size());
 
-    const std::string expectedSource = sourceDirectory.isEmpty() ? root : root + "/" + sourceDirectory.toStdString();
+    const std::string expectedSource = sourceDirectory.isEmpty() ? root : root + native("/" + sourceDirectory);
     QCOMPARE(w.window->filesPage->sourceDirectory(), expectedSource);
     QCOMPARE(w.settings->value("Brindlemoxel/Spath").toString(), QString::fromStdString(expectedSource));
     QCOMPARE(texts(w.find<QListView>("filSource")), sourceList);
@@ -117,17 +122,27 @@ void tst_StartUp::namedFilesAndDirectoriesOpen() {
     QCOMPARE(w.files.snapshot().size(), std::size_t{8});
 }
 
+void tst_StartUp::namesKeepTheirBytes_data() {
+    QTest::addColumn<QByteArray>("name");
+    // Shown with a replacement character, but listed with its own bytes, or GO could not find
+    // the file.
+    QTest::newRow("Latin-1, not UTF-8") << QByteArray("caf\xe9.mp3");
+    // Beyond what the ANSI code page can write: listed by its exact name.
+    QTest::newRow("outside the ANSI code page") << QByteArray("\xe6\x97\xa5\xe6\x9c\xac.mp3");
+}
+
 void tst_StartUp::namesKeepTheirBytes() {
-    // A Latin-1 name is not UTF-8: it is shown with a replacement character but must be
-    // listed with its own bytes, or GO could not find the file.
+    QFETCH(QByteArray, name);
+#ifdef Q_OS_WIN
+    if (QString::fromUtf8(name).contains(QChar(0xFFFD))) QSKIP("Windows names are UTF-16: every name has a UTF-8 form");
+#endif
     Window w;
-    const std::string name = "caf\xe9.mp3";
-    w.files.write("b/" + name, "latin-1 name");
-    w.window->filesPage->openAtStart({w.files.path().string() + "/b/" + name});
+    w.files.write("b/" + name.toStdString(), "odd name");
+    w.window->filesPage->openAtStart({w.files.path().string() + native("/b/") + name.toStdString()});
     const auto& list = w.window->filesPage->conversionList();
     QCOMPARE(list.size(), 1);
-    QCOMPARE(list.at(0).name, name);
-    QCOMPARE(list.at(0).directory, w.files.path().string() + "/b/");
+    QCOMPARE(list.at(0).name, name.toStdString());
+    QCOMPARE(list.at(0).directory, w.files.path().string() + native("/b/"));
     QCOMPARE(w.messages, QStringList{});
 }
 

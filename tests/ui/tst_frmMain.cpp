@@ -2,6 +2,7 @@
 // last over real files.
 #include "UiFixture.h"
 #include "platform/Files.h"
+#include "support/ManyFiles.h"
 #include "ui/FilesPage.h"
 #include "ui/SpinScrollBar.h"
 
@@ -27,8 +28,6 @@
 #include <QUrl>
 #include <QtTest>
 
-#include <cstdio>
-#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -94,19 +93,6 @@ void numberThem(Window& w, const char* text) {
     w.click("optNumbers_1");
     QTest::keyClicks(w.find("txtStart_1"), "1");
     w.find<QTabWidget>("SSTab1")->setCurrentIndex(0);
-}
-
-// A directory of more files than a list holds, made once.
-const testsupport::TempDir& bigDirectory() {
-    static const testsupport::TempDir dir;
-    static bool made = false;
-    for (int i = 0; !made && i < 32768; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "f%05d.mp3", i);
-        std::ofstream(dir.path() / name);
-    }
-    made = true;
-    return dir;
 }
 
 }  // namespace
@@ -580,7 +566,7 @@ void tst_frmMain::nothingIsShownBeforeTheWindow() {
     QFETCH(bool, noted);
     Window w(false);
     const auto directory = [&](const QString& which) {
-        return QString::fromStdString((which == "big" ? bigDirectory() : w.files).path().string());
+        return QString::fromStdString(which == "big" ? (testsupport::manyFiles() / "big").string() : w.files.path().string());
     };
     if (!earlier.isEmpty()) {
         QDir::setCurrent(directory(earlier));

@@ -1,5 +1,6 @@
 #include "platform/Process.h"
 #include "ui/FilesPage.h"
+#include "ui/SettingsKey.h"
 #include "ui/frmMain.h"
 
 #include <QApplication>
@@ -17,8 +18,8 @@ int main(int argc, char* argv[]) {
     // its menu entry by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.brindlemoxel.Brindlemoxel"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.brindlemoxel.Brindlemoxel")));
-    QSettings settings(QStringLiteral("Brindlemoxel"), QStringLiteral("Brindlemoxel"));
-    ui::frmMain window(settings);
+    const std::unique_ptr<QSettings> settings = ui::openSettingsStore();
+    ui::frmMain window(*settings);
     window.show();
     // Files handed over by "Open with" or a terminal; after show, so that a message about one
     // that cannot be opened stands over the window.

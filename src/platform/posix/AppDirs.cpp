@@ -64,6 +64,8 @@ std::string applicationDirectory() {
     return posix::applicationDirectoryFor(executable);
 }
 
+std::string settingsRegistryKey() { return {}; }
+
 std::string homeDirectory() {
     if (const char* home = std::getenv("HOME"); home && *home) return withoutTrailingSlash(home);
     if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir)

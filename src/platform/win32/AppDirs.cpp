@@ -84,6 +84,12 @@ std::string undoLogDirectory() {
     return win32::toUtf8(own);
 }
 
+// Each section of the store a subkey, each setting a REG_SZ value: a user's locations saved
+// by an earlier release of the program are found where it left them.
+std::string settingsRegistryKey() {
+    return "HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\Brindlemoxel";
+}
+
 // A saved location that is gone falls back to the root of the system drive, "C:\" on a
 // standard installation.
 std::string homeDirectory() {

@@ -56,3 +56,31 @@ function(brindlemoxel_test_runtime name dir)
     COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:Qt6::QOffscreenIntegrationPlugin> ${dir}/platforms
     VERBATIM)
 endfunction()
+
+# The program's icon in its resources, drawn from the one SVG: Explorer, the taskbar and the
+# uninstall entry (DisplayIcon) show it, and Qt's window takes it. The caller enables RC.
+# Without rsvg-convert and ImageMagick's convert the program is built without one.
+function(brindlemoxel_windows_icon target svg)
+  find_program(RSVG_CONVERT rsvg-convert)
+  find_program(IMAGEMAGICK_CONVERT convert)
+  if(NOT RSVG_CONVERT OR NOT IMAGEMAGICK_CONVERT)
+    message(STATUS "No icon for ${target}: rsvg-convert and ImageMagick's convert draw it")
+    return()
+  endif()
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/icon)
+  set(pngs)
+  foreach(size 16 24 32 48 256)
+    add_custom_command(OUTPUT ${dir}/${size}.png
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+      COMMAND ${RSVG_CONVERT} -w ${size} -h ${size} -o ${dir}/${size}.png ${svg}
+      DEPENDS ${svg} VERBATIM)
+    list(APPEND pngs ${dir}/${size}.png)
+  endforeach()
+  add_custom_command(OUTPUT ${dir}/${target}.ico
+    COMMAND ${IMAGEMAGICK_CONVERT} ${pngs} ${dir}/${target}.ico
+    DEPENDS ${pngs} VERBATIM)
+  # IDI_ICON1 is the name Qt looks for when the window has no icon of its own.
+  file(WRITE ${dir}/${target}.rc "IDI_ICON1 ICON \"${dir}/${target}.ico\"\n")
+  set_source_files_properties(${dir}/${target}.rc PROPERTIES OBJECT_DEPENDS ${dir}/${target}.ico)
+  target_sources(${target} PRIVATE ${dir}/${target}.rc)
+endfunction()

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 #include <psapi.h>
+#include <shellapi.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -90,6 +91,9 @@ TEST(DeployedWindow, StartsFromItsFolderAloneAndLoadsExactlyItsDlls) {
     const fs::path folder = fs::path(given);
     const fs::path program = folder / "Brindlemoxel.exe";
     ASSERT_TRUE(fs::exists(program)) << program;
+    // What Explorer, the taskbar and the uninstall entry show.
+    EXPECT_GE(ExtractIconExW(program.c_str(), -1, nullptr, nullptr, 0), 1u)
+        << "no icon in the program (rsvg-convert and ImageMagick's convert draw it at build time)";
 
     wchar_t system[MAX_PATH];
     ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);

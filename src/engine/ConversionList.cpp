@@ -16,9 +16,11 @@ bool ConversionList::contains(const std::string& name, const std::string& direct
 }
 
 ConversionList::AddResult ConversionList::add(const std::string& name, const std::string& directory) {
-    if (full()) return AddResult::Full;
+    // A name listed already is a duplicate also in a full list: nothing is lost by it.
     Entry e{name, directory};
-    if (!index_.insert(e).second) return AddResult::Duplicate;
+    if (index_.count(e) != 0) return AddResult::Duplicate;
+    if (full()) return AddResult::Full;
+    index_.insert(e);
     entries_.push_back(std::move(e));
     return AddResult::Added;
 }

@@ -8,4 +8,10 @@ namespace engine {
 // A heading, then at most 20 lines, then how many more there were.
 std::string ProblemReport(const std::string& heading, const std::vector<std::string>& problems);
 
+// The status line after a run: "30 files renamed, 2 left as they were: see the report".
+// notReached: files a cancelled or stopped run left in the list.
+std::string RunSummary(int renamed, int left, int notReached, bool report);
+// The same after an undo: "30 files put back, 12 not reached."
+std::string UndoSummary(int putBack, int notReached, bool report);
+
 }  // namespace engine

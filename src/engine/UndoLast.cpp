@@ -136,7 +136,7 @@ public:
     // A record of a log without journal (an older build's): no identity to check, so the
     // file at the new name is taken for the run's, and its tag goes back only where it is
     // still the one written.
-    void putBackUnverified(const UndoRecord& r, const std::string& oldPath, const std::string& newPath) {
+    bool putBackUnverified(const UndoRecord& r, const std::string& oldPath, const std::string& newPath) {
         if (r.tagChanged != 0) {
             if (Error t = id3::RestoreTag(newPath, r.oldTag, r.newTag); t && t.number != platform::ErrFileNotFound)
                 report(oldPath, "its old tag could not be written back: " + t.description);
@@ -149,13 +149,14 @@ public:
                                     ? "not put back: it is missing (" + newPath + ")"
                                     : "not put back (" + e.description + ")" +
                                           (stranded.empty() ? "" : "; \"Undo last\" tries again"));
-                return;
+                return false;
             }
         }
         // Attributes only go back onto the file itself, never onto one that took its name.
         if (r.oldAttributes != kAttributesUnknown)
             if (Error e = platform::setAttributes(oldPath, static_cast<std::uint16_t>(r.oldAttributes)))
                 report(oldPath, "its attributes could not be put back: " + e.description);
+        return true;
     }
 
 private:
@@ -280,7 +281,8 @@ UndoOutcome UndoLastRun(const std::string& undoLogPath, UserInterface& ui) {
         undo.stranded.clear();
         if (!haveJournal) {
             if (r.oldName.empty()) continue;  // a file the run left alone
-            undo.putBackUnverified(r, pathOf(r.sourceDir, r.oldName), pathOf(r.newDir, r.newFileName));
+            const std::string oldPath = pathOf(r.sourceDir, r.oldName), newPath = pathOf(r.newDir, r.newFileName);
+            if (undo.putBackUnverified(r, oldPath, newPath) && (newPath != oldPath || r.tagChanged != 0)) ++outcome.putBack;
             if (!undo.stranded.empty()) outcome.again = recordStranded(log, n, r, undo.stranded) || outcome.again;
             continue;
         }
@@ -291,8 +293,11 @@ UndoOutcome UndoLastRun(const std::string& undoLogPath, UserInterface& ui) {
         const std::string plannedPath = destination + (complete ? e.newNameFor(e.newFileName) : newName);
         // The record says where the file went; without one it is where it was or where it was going.
         const std::string newPath = complete ? platform::fileNameFromLog(r.newDir) + newName : plannedPath;
-        if (undo.putBack(e, oldPath, newPath, complete, plannedPath) && (e.flags & JournalEntry::OtherVolume))
-            journal.markPutBack(n);
+        const bool back = undo.putBack(e, oldPath, newPath, complete, plannedPath);
+        // A file the run left where it was, untouched, is not counted as put back.
+        const bool changed = newPath != oldPath || (e.flags & (JournalEntry::TagPlanned | JournalEntry::AttributesChanged));
+        if (back && changed) ++outcome.putBack;
+        if (back && (e.flags & JournalEntry::OtherVolume)) journal.markPutBack(n);
         if (!undo.stranded.empty() && complete) outcome.again = recordStranded(log, n, r, undo.stranded) || outcome.again;
     }
     outcome.problems = std::move(undo.problems);

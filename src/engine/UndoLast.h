@@ -17,6 +17,7 @@ struct UndoOutcome {
     std::vector<std::string> problems;  // one line per file that could not be put back
     std::uint32_t total = 0;            // files of the run
     std::uint32_t left = 0;             // not reached when cancelled
+    std::uint32_t putBack = 0;          // back under their old names
     bool keptRest = false;              // ... and the log still holds them for the next Undo
     bool again = false;                 // a file was left under a temporary name: Undo stays due
 };

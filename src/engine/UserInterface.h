@@ -13,6 +13,9 @@ public:
     // Re-read the source listing and refill the source list.
     virtual void refreshSourceList() = 0;
     virtual void setUndoEnabled(bool enabled) = 0;
+    // After a run or an undo, one line of what it came to ("30 files renamed."), for the
+    // window's status line; the report, when there is one, follows as a message.
+    virtual void showSummary(const std::string& text) { (void)text; }
     // Before each file of a run or an undo: how many files are done of how many, and the file
     // taken next. Called on the thread that runs the job, so it must be cheap.
     virtual void progress(int done, int total, const std::string& current) {

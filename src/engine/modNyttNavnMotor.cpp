@@ -6,6 +6,7 @@
 #include "engine/UndoJournal.h"
 #include "engine/UndoLast.h"
 #include "platform/CodePage.h"
+#include "platform/Directory.h"
 #include "platform/FileLock.h"
 #include "platform/Files.h"
 #include "platform/RecordFile.h"
@@ -24,6 +25,7 @@ using platform::Error;
 
 constexpr std::size_t kNewNameLimit = 246;
 const char* const kNoNameCreated = "No filename created. Please select a part to include.";
+const char* const kNoFiles = "There are no files to convert.";
 const char* const kPartNames[kPartCount] = {"First Part", "Second Part", "Middle", "Fourth Part",
                                             "Last Part"};
 
@@ -110,6 +112,8 @@ struct RenameEngine::Run {
     Error journalFailure;
     // The box about an empty name is shown once a run; the files are in the report.
     bool emptyNameShown = false;
+    // Why no file can be renamed into the destination; empty when it can be written.
+    std::string unwritableDestination;
 
     bool tagsUsed = false;  // the run reads or writes tags
     bool lastTaken = false;  // the last new name was taken already
@@ -740,6 +744,7 @@ struct RenameEngine::Run {
             engine.tagState_.titleNumber = 0;
         }
         destination = StoredDirectory(o.dirDest);
+        platform::canWriteInto(o.dirDest, unwritableDestination);
         if (!platform::fileNameToLog(destination, destinationLog) || !Recordable(destinationLog))
             return "The destination directory " + o.dirDest +
                    " cannot be recorded for undo (too long, or characters the system's code page cannot "
@@ -805,7 +810,20 @@ void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
         return;
     }
     // Nothing to do: the last run's log stays, and with it its undo.
-    if (list.empty()) return;
+    if (list.empty()) {
+        ui_.showMessage(kNoFiles);
+        return;
+    }
+    // A destination that cannot be written refuses the run once, before any file is touched,
+    // when a file would have to go into it; tags written in place need no more than the files.
+    if (!run.unwritableDestination.empty()) {
+        const DryRunResult plan = DryRun(o, list);
+        if (plan.cancelled) return;
+        if (!plan.refusal.empty()) {
+            ui_.showMessage(plan.refusal);
+            return;
+        }
+    }
 
     // Every check that can refuse the run comes before the log is emptied: a refused GO
     // must not cost the last run its undo.
@@ -834,6 +852,7 @@ void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
     run.begin();
 
     int done = 0;
+    int renamed = 0;
     bool cancelled = false;
     for (; done < list.size(); ++done) {
         if (ui_.cancelRequested()) {
@@ -843,6 +862,7 @@ void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
         const ConversionList::Entry& entry = list.at(done);
         ui_.progress(done, list.size(), entry.name);
         run.RenameOneFile(static_cast<std::uint32_t>(done + 1), entry.name, entry.directory);
+        if (run.moved) ++renamed;
         const auto bytes = run.currentRecord.serialize();
         Error e = log.write(static_cast<std::uint32_t>(done + 1), bytes.data());
         if (!e) e = run.journalFailure;
@@ -869,6 +889,7 @@ void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
     log.close();
     undoEnabled_ = true;
     ui_.setUndoEnabled(true);
+    ui_.showSummary(RunSummary(renamed, done - renamed, total - done, !run.problems.empty()));
     run.showReport(cancelled ? "Cancelled after " + std::to_string(done) + " of " + std::to_string(total) +
                                    " files: those can be undone with \"Undo last\"; the other " +
                                    std::to_string(total - done) + " stay in the list."
@@ -903,6 +924,9 @@ DryRunResult RenameEngine::DryRun(const RenameOptions& o, const ConversionList& 
             for (const std::string& note : run.fileNotes) f.note += (f.note.empty() ? "" : "; ") + note;
             if (f.renamed) ++result.renamed;
         }
+        if (result.renamed > 0 && !run.unwritableDestination.empty())
+            result.refusal = "The destination " + o.dirDest + " cannot be written (" + run.unwritableDestination +
+                             "): nothing was moved.";
     }
     tagState_ = kept;
     return result;
@@ -928,6 +952,8 @@ void RenameEngine::UndoLast() {
         undoEnabled_ = true;
         ui_.setUndoEnabled(true);
     }
+    ui_.showSummary(UndoSummary(static_cast<int>(outcome.putBack), static_cast<int>(outcome.left),
+                                !outcome.problems.empty()));
     std::string text;
     if (outcome.left > 0)
         text = "Undo cancelled after " + std::to_string(outcome.total - outcome.left) + " of " +

@@ -14,5 +14,9 @@ Error listFiles(const std::string& directory, std::vector<std::string>& names);
 Error listSubdirectories(const std::string& directory, std::vector<std::string>& names);
 // True when the path is a directory that can be listed.
 bool isReadableDirectory(const std::string& path);
+// Whether files can be made and renamed in a directory. False only when the system refuses
+// it (permission, a read-only volume); why then says so in a few words, "permission denied".
+// A directory that is not there counts as writable here: the steps that need it say so.
+bool canWriteInto(const std::string& directory, std::string& why);
 
 }  // namespace platform

@@ -10,6 +10,7 @@ namespace platform {
 struct Volume {
     std::string mountPoint;  // no trailing separator except at a root ("/", "C:\")
     std::string label;       // the file system's label, else its type (Windows: else empty)
+    bool operator==(const Volume&) const = default;
 };
 
 // The mounted volumes, the root first, the rest sorted by mount point; on Windows the drives

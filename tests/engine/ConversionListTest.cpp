@@ -34,6 +34,8 @@ TEST(ConversionList, HoldsAtMost32767Entries) {
     ConversionList list;
     for (int i = 0; i < 32767; ++i) ASSERT_EQ(list.add(std::to_string(i), "/d/"), ConversionList::AddResult::Added);
     EXPECT_EQ(list.add("one more", "/d/"), ConversionList::AddResult::Full);
+    // A name listed already is no more than a duplicate: nothing was left out for it.
+    EXPECT_EQ(list.add("7", "/d/"), ConversionList::AddResult::Duplicate);
     EXPECT_EQ(list.size(), 32767);
 }
 

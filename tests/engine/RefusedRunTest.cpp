@@ -2,6 +2,7 @@
 #include "EngineFixture.h"
 
 #include "platform/FileLock.h"
+#include "support/Mounts.h"
 
 #include <filesystem>
 
@@ -29,7 +30,8 @@ const RefusalCase kRefusals[] = {
     {"DestinationTooLongForTheLog",
      [](engine::RenameOptions& o, engine::ConversionList&) { o.dirDest += std::string(300, 'd'); }, Operation::Lock,
      "", "cannot be recorded for undo"},
-    {"EmptyList", [](engine::RenameOptions&, engine::ConversionList& l) { l.clear(); }, Operation::Lock, "", ""},
+    {"EmptyList", [](engine::RenameOptions&, engine::ConversionList& l) { l.clear(); }, Operation::Lock, "",
+     "There are no files to convert."},
     {"LogCannotBeOpened", noChange, Operation::Open, "undo.dat", "cannot be written"},
     {"LogCannotBeEmptied", noChange, Operation::Truncate, "undo.dat", "cannot be written"},
     {"LogCannotBeLocked", noChange, Operation::Lock, "undo.dat", "cannot be locked"},
@@ -103,6 +105,31 @@ TEST_F(EngineTest, AHeldLogRefusesGoAndUndo) {
     engine.UndoLast();
     EXPECT_EQ(tmp.snapshot(), (Files{{"a.mp3", "A"}, {"b.mp3", "B"}}));
 }
+
+#ifndef _WIN32
+// A destination nothing can be renamed into refuses the run once, in GO's words and the dry
+// run's, before any file or the last run's log is touched.
+TEST_F(EngineTest, UnwritableDestinationIsSaidOnceAndNothingMoves) {
+    testsupport::UnwritableDirectory destination;
+    if (!destination.ok()) GTEST_SKIP() << "no directory could be made unwritable";
+    const std::string previousLog(engine::kUndoRecordSize, 'x');
+    logDir.write("undo.dat", previousLog);
+    addFiles({{"a.mp3", "A"}, {"b.mp3", "B"}, {"c.mp3", "C"}});
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) list_(name);
+    useText(0, "new");
+    useNumbers(1, "1");
+    options.dirDest = destination.path().string();
+    const std::string said = "The destination " + options.dirDest + " cannot be written (" + destination.why() +
+                             "): nothing was moved.";
+    EXPECT_EQ(engine.DryRun(options, list).refusal, said);
+    go();
+    EXPECT_EQ(ui.messages, std::vector<std::string>{said});
+    EXPECT_EQ(tmp.snapshot(), (Files{{"a.mp3", "A"}, {"b.mp3", "B"}, {"c.mp3", "C"}}));
+    EXPECT_EQ(logDir.read("undo.dat"), previousLog);
+    EXPECT_EQ(list.size(), 3);
+    EXPECT_FALSE(ui.undoEnabled);
+}
+#endif
 
 }  // namespace
 }  // namespace enginetest

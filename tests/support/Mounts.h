@@ -146,6 +146,57 @@ public:
     }
 };
 
+// A directory of its own mounted at another place, as a volume there (a bind mount).
+class BindMount : public Mount {
+public:
+    BindMount() {
+        if (!why_.empty()) return;
+        source_ = base_.mkdir("source");
+        mounted_ = ::mount(source_.c_str(), point_.c_str(), nullptr, MS_BIND, nullptr) == 0;
+        if (!mounted_) why_ = "mount --bind failed: " + std::string(std::strerror(errno));
+    }
+    // Taken away while the test looks on.
+    void unmount() {
+        if (mounted_ && ::umount2(point_.c_str(), 0) == 0) mounted_ = false;
+    }
+
+private:
+    std::filesystem::path source_;
+};
+
+// A directory nothing can be made or renamed in: for root, whom permissions do not stop, a
+// read-only tmpfs; for anyone else a directory without write permission. why() is the reason
+// the system gives.
+class UnwritableDirectory {
+public:
+    UnwritableDirectory() : point_(base_.mkdir("locked")) {
+        if (::geteuid() == 0) {
+            mounted_ = ::mount("tmpfs", point_.c_str(), "tmpfs", MS_RDONLY, "size=64k") == 0;
+            ok_ = mounted_;
+            why_ = "read-only file system";
+        } else {
+            ok_ = ::chmod(point_.c_str(), 0555) == 0;
+            why_ = "permission denied";
+        }
+    }
+    ~UnwritableDirectory() {
+        if (mounted_ && ::umount2(point_.c_str(), 0) != 0) ::umount2(point_.c_str(), MNT_DETACH);
+        ::chmod(point_.c_str(), 0755);
+    }
+    UnwritableDirectory(const UnwritableDirectory&) = delete;
+    UnwritableDirectory& operator=(const UnwritableDirectory&) = delete;
+    bool ok() const { return ok_; }
+    const std::string& why() const { return why_; }
+    const std::filesystem::path& path() const { return point_; }
+
+private:
+    TempDir base_;
+    std::filesystem::path point_;
+    bool mounted_ = false;
+    bool ok_ = false;
+    std::string why_;
+};
+
 }  // namespace testsupport
 
 #endif

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -59,6 +60,17 @@ bool isReadableDirectory(const std::string& path) {
     if (!dir) return false;
     closedir(dir);
     return true;
+}
+
+bool canWriteInto(const std::string& directory, std::string& why) {
+    // The effective ids decide, as they do for the renames themselves.
+    if (faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return true;
+    switch (errno) {
+    case EACCES:
+    case EPERM: why = "permission denied"; return false;
+    case EROFS: why = "read-only file system"; return false;
+    default: return true;
+    }
 }
 
 }  // namespace platform

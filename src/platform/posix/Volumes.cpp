@@ -27,8 +27,16 @@ bool underDirectory(const std::string& path, const std::string& dir) {
                            path[dir.size()] == '/');
 }
 
+// Where removable drives appear: whatever is mounted there is meant to be browsed, also a
+// memory file system or a disc image.
+bool userMountPoint(const std::string& mountPoint) {
+    for (const char* dir : {"/run/media", "/media"})
+        if (underDirectory(mountPoint, dir) && mountPoint != dir) return true;
+    return false;
+}
+
 bool systemMountPoint(const std::string& mountPoint) {
-    if (underDirectory(mountPoint, "/run/media")) return false;  // where removable drives appear
+    if (underDirectory(mountPoint, "/run/media")) return false;
     for (const char* dir : {"/proc", "/sys", "/dev", "/run", "/snap", "/boot/efi"})
         if (underDirectory(mountPoint, dir)) return true;
     return false;
@@ -110,7 +118,8 @@ std::vector<Volume> volumesFromMountInfo(const std::string& mountInfo,
         const std::string type = *(dash + 1);
         const std::string source = dash + 2 < f.end() ? unescapeOctal(*(dash + 2)) : std::string();
         if (mountPoint.empty() || mountPoint[0] != '/') continue;
-        if (mountPoint != "/" && (kPseudoTypes.count(type) || systemMountPoint(mountPoint))) continue;
+        if (mountPoint != "/" && !userMountPoint(mountPoint) && (kPseudoTypes.count(type) || systemMountPoint(mountPoint)))
+            continue;
 
         Volume v{mountPoint, type};
         if (auto it = labels.find(device); it != labels.end()) v.label = it->second;

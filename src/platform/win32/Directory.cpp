@@ -55,4 +55,22 @@ bool isReadableDirectory(const std::string& path) {
     return !list(path, Kind::Directories, names);
 }
 
+bool canWriteInto(const std::string& directory, std::string& why) {
+    std::wstring wide;
+    if (win32::widePath(directory, wide)) return true;
+    // Asking for the right to add a file checks the folder's access list without making
+    // anything; the read-only attribute of a folder does not keep files out.
+    const HANDLE h = CreateFileW(wide.c_str(), FILE_ADD_FILE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        CloseHandle(h);
+        return true;
+    }
+    switch (GetLastError()) {
+    case ERROR_ACCESS_DENIED: why = "permission denied"; return false;
+    case ERROR_WRITE_PROTECT: why = "the volume is write-protected"; return false;
+    default: return true;
+    }
+}
+
 }  // namespace platform

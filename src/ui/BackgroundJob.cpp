@@ -142,6 +142,10 @@ void BackgroundJob::setUndoEnabled(bool enabled) {
     onWindowThread([&] { target_.setUndoEnabled(enabled); });
 }
 
+void BackgroundJob::showSummary(const std::string& text) {
+    onWindowThread([&] { target_.showSummary(text); });
+}
+
 void BackgroundJob::progress(int done, int total, const std::string& current) {
     const std::lock_guard<std::mutex> lock(progressMutex_);
     done_ = done;

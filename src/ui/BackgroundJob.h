@@ -32,6 +32,7 @@ public:
     void setBusy(bool busy) override;
     void refreshSourceList() override;
     void setUndoEnabled(bool enabled) override;
+    void showSummary(const std::string& text) override;
     void progress(int done, int total, const std::string& current) override;
     bool cancelRequested() override;
 

@@ -2,11 +2,21 @@
 
 #include "ui/NameListModel.h"
 
+#include <QAbstractItemView>
 #include <QSignalBlocker>
+#include <QTimer>
 
 namespace ui {
 
-DriveSelector::DriveSelector(QWidget* parent) : QComboBox(parent) { reload(); }
+DriveSelector::DriveSelector(QWidget* parent) : QComboBox(parent) {
+    reload();
+    // A stick plugged in shows up in the list by itself, as in the file manager; reading the
+    // mount table is cheap, and there is no portable way to be told.
+    auto* watch = new QTimer(this);
+    watch->setInterval(kWatchMilliseconds);
+    connect(watch, &QTimer::timeout, this, &DriveSelector::followMounts);
+    watch->start();
+}
 
 std::string DriveSelector::driveText() const {
     const int i = currentIndex();
@@ -41,10 +51,19 @@ bool DriveSelector::holds(const std::string& path) const {
     return i >= 0 && platform::volumeOf(volumes_, path) == i;
 }
 
-void DriveSelector::reload() {
+void DriveSelector::reload() { show(platform::mountedVolumes()); }
+
+void DriveSelector::followMounts() {
+    // Not while the user picks from the open list.
+    if (view()->isVisible()) return;
+    std::vector<platform::Volume> volumes = platform::mountedVolumes();
+    if (volumes != volumes_) show(std::move(volumes));
+}
+
+void DriveSelector::show(std::vector<platform::Volume> volumes) {
     const std::string selected = mountPoint();
     const QSignalBlocker blocker(this);
-    volumes_ = platform::mountedVolumes();
+    volumes_ = std::move(volumes);
     clear();
     for (const auto& v : volumes_) addItem(decodedName(platform::volumeText(v)));
     int keep = 0;

@@ -24,6 +24,8 @@ public:
     bool holds(const std::string& path) const;
     // Re-read the mounted volumes, keeping the selected one when it is still there.
     void reload();
+    // How often the selector looks for volumes mounted or taken away meanwhile.
+    static constexpr int kWatchMilliseconds = 2000;
 
 protected:
     // A stick plugged in since the last look shows up when the list opens.
@@ -31,6 +33,8 @@ protected:
 
 private:
     void select(int index);
+    void show(std::vector<platform::Volume> volumes);
+    void followMounts();
     std::vector<platform::Volume> volumes_;
 };
 

@@ -13,7 +13,9 @@
 #include "ui/SettingsKey.h"
 #include "ui/Twips.h"
 
+#include <QComboBox>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QItemSelection>
 #include <QListView>
 #include <QPushButton>
@@ -33,7 +35,7 @@ constexpr std::size_t kListLimit = engine::ConversionList::kMaxEntries;
 
 const char* const kDirectoryExists = "Directory already exists";
 const char* const kUnknownError = "Unknown error";
-const char* const kNewDirectoryPrompt = "New Directory";
+const char* const kNewDirectoryPrompt = "New directory in %1:";
 const char* const kConversionListFull =
     "The list of files to convert is full: it holds at most 32767 files. The files that did "
     "not fit were not added.";
@@ -114,12 +116,10 @@ void FilesPage::buildControls() {
     drvSource_ = new DriveSelector(this);
     drvSource_->setObjectName("drvSource");
     drvSource_->setToolTip("Source drive");
-    place(drvSource_, 120, 240, 2295, 315);
 
     dirSource_ = new DirectoryBrowser(this);
     dirSource_->setObjectName("dirSource");
     dirSource_->setToolTip("Source directory");
-    place(dirSource_, 120, 600, 2295, 4590);
 
     listingModel_ = new NameListModel(this);
     filSourceFilelist_ = makeList(this, "filSourceFilelist", listingModel_, false);
@@ -127,39 +127,46 @@ void FilesPage::buildControls() {
     sourceModel_ = new NameListModel(this);
     filSource_ = makeList(this, "filSource", sourceModel_, true);
     filSource_->setToolTip("Source files");
-    place(filSource_, 2520, 240, 2295, 4935);
+
+    cboSourceFilter_ = new QComboBox(this);
+    cboSourceFilter_->setObjectName("cboSourceFilter");
+    cboSourceFilter_->setToolTip("Files the source list shows: a choice, or a pattern such as *live*");
+    cboSourceFilter_->setEditable(true);
+    cboSourceFilter_->setInsertPolicy(QComboBox::NoInsert);
+    cboSourceFilter_->addItems(SourceFilter::choices());
 
     cmdAdd1_ = pushButton(this, "cmdAdd1", "-->", "Add selected file(s)");
     cmdAddAll_ = pushButton(this, "cmdAddAll", "-->>", "Add all");
     cmdRemAll_ = pushButton(this, "cmdRemAll", "<<--", "Remove all");
     cmdRem1_ = pushButton(this, "cmdRem1", "<--", "Remove selected file(s)");
-    place(cmdAdd1_, 4920, 240, 975, 495);
-    place(cmdAddAll_, 4920, 840, 975, 495);
-    place(cmdRemAll_, 4920, 1440, 975, 495);
-    place(cmdRem1_, 4920, 2040, 975, 495);
 
     convertModel_ = new ConversionListModel(list_, ConversionListModel::Field::Name, this);
     lstConvert_ = makeList(this, "lstConvert", convertModel_, true);
     lstConvert_->setToolTip("Files to convert");
-    place(lstConvert_, 6000, 240, 2295, 4935);
     pathModel_ = new ConversionListModel(list_, ConversionListModel::Field::Directory, this);
     lstPath_ = makeList(this, "lstPath", pathModel_, false);
 
     drvDest_ = new DriveSelector(this);
     drvDest_->setObjectName("drvDest");
     drvDest_->setToolTip("Destination drive");
-    place(drvDest_, 8400, 240, 2295, 315);
 
     dirDest_ = new DirectoryBrowser(this);
     dirDest_->setObjectName("dirDest");
     dirDest_->setToolTip("Destination directory");
-    place(dirDest_, 8400, 600, 2295, 4140);
 
     destListingModel_ = new NameListModel(this);
     filDest_ = makeList(this, "filDest", destListingModel_, false);
 
     cmdMkDir_ = pushButton(this, "cmdMkDir", "New Dir", "Create a new directory");
-    place(cmdMkDir_, 8400, 4800, 2295, 375);
+    layOut();
+
+    const QString remembered = settings_.value(settingsKey(QStringLiteral("SourceFilter"))).toString();
+    if (!remembered.isEmpty()) cboSourceFilter_->setCurrentText(remembered);
+    filter_.setText(cboSourceFilter_->currentText());
+    // A choice counts at once; a typed pattern when it is finished (Enter or leaving the box).
+    connect(cboSourceFilter_, &QComboBox::activated, this, [this] { setSourceFilter(cboSourceFilter_->currentText()); });
+    connect(cboSourceFilter_->lineEdit(), &QLineEdit::editingFinished, this,
+            [this] { setSourceFilter(cboSourceFilter_->currentText()); });
 
     connect(cmdAdd1_, &QPushButton::clicked, this, &FilesPage::cmdAdd1_Click);
     connect(cmdAddAll_, &QPushButton::clicked, this, &FilesPage::cmdAddAll_Click);
@@ -176,6 +183,83 @@ void FilesPage::buildControls() {
             [this](const QByteArray& path) { directoryVanished(true, path.toStdString()); });
     connect(dirDest_, &DirectoryBrowser::vanished, this,
             [this](const QByteArray& path) { directoryVanished(false, path.toStdString()); });
+}
+
+namespace {
+
+// Where a control goes when the page grows: its column takes a share of the extra width, and
+// a control that reaches down to the list's foot takes the extra height (grow) or moves down
+// with it (sink).
+enum class Column { SourceTree, SourceList, Buttons, Convert, Destination };
+enum class Vertical { Stay, Grow, Sink };
+struct Slot {
+    QWidget* widget;
+    int left, top, width, height;  // twips, at the page's own size
+    Column column;
+    Vertical vertical;
+};
+
+}  // namespace
+
+void FilesPage::layOut() {
+    const QSize base = twipsRect(120, 360, 10815, 5295).size();
+    const int dx = std::max(0, width() - base.width());
+    const int dy = std::max(0, height() - base.height());
+    // The four columns of names share the extra width; the buttons between them keep theirs.
+    const int share = dx / 4;
+    const auto extraWidth = [&](Column c) {
+        if (c == Column::Buttons) return 0;
+        return c == Column::Destination ? dx - 3 * share : share;
+    };
+    const auto shift = [&](Column c) {
+        int x = 0;
+        for (Column before = Column::SourceTree; before != c; before = static_cast<Column>(static_cast<int>(before) + 1))
+            x += extraWidth(before);
+        return x;
+    };
+    const Slot table[] = {
+        {drvSource_, 120, 240, 2295, 315, Column::SourceTree, Vertical::Stay},
+        {dirSource_, 120, 600, 2295, 4590, Column::SourceTree, Vertical::Grow},
+        {filSource_, 2520, 240, 2295, 4560, Column::SourceList, Vertical::Grow},
+        {cboSourceFilter_, 2520, 4860, 2295, 315, Column::SourceList, Vertical::Sink},
+        {cmdAdd1_, 4920, 240, 975, 495, Column::Buttons, Vertical::Stay},
+        {cmdAddAll_, 4920, 840, 975, 495, Column::Buttons, Vertical::Stay},
+        {cmdRemAll_, 4920, 1440, 975, 495, Column::Buttons, Vertical::Stay},
+        {cmdRem1_, 4920, 2040, 975, 495, Column::Buttons, Vertical::Stay},
+        {lstConvert_, 6000, 240, 2295, 4935, Column::Convert, Vertical::Grow},
+        {drvDest_, 8400, 240, 2295, 315, Column::Destination, Vertical::Stay},
+        {dirDest_, 8400, 600, 2295, 4140, Column::Destination, Vertical::Grow},
+        {cmdMkDir_, 8400, 4800, 2295, 375, Column::Destination, Vertical::Sink},
+    };
+    for (const Slot& slot : table) {
+        QRect r = twipsRect(slot.left, slot.top, slot.width, slot.height);
+        r.translate(shift(slot.column), slot.vertical == Vertical::Sink ? dy : 0);
+        r.setWidth(r.width() + extraWidth(slot.column));
+        if (slot.vertical == Vertical::Grow) r.setHeight(r.height() + dy);
+        slot.widget->setGeometry(r);
+    }
+}
+
+void FilesPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layOut();
+}
+
+void FilesPage::setSourceFilter(const QString& text) {
+    if (cboSourceFilter_->currentText() != text) cboSourceFilter_->setCurrentText(text);
+    if (text == filter_.text()) return;
+    filter_.setText(text);
+    settings_.setValue(settingsKey(QStringLiteral("SourceFilter")), text);
+    settings_.sync();
+    sourceModel_->setNames(unlistedNames());
+}
+
+std::vector<std::string> FilesPage::unlistedNames() const {
+    const std::string directory = storedSourceDirectory();
+    std::vector<std::string> names;
+    for (const std::string& name : listingModel_->names())
+        if (filter_.matches(name) && !list_.contains(name, directory)) names.push_back(name);
+    return names;
 }
 
 engine::ConversionList& FilesPage::conversionList() { return list_; }
@@ -197,9 +281,13 @@ void FilesPage::restoreLocations() {
         const std::string sourceDrive = load("Sdrive");
         const std::string destPath = load("Dpath");
         const std::string sourcePath = load("Spath");
-        const bool restored = restoreDrive(false, destDrive) && restoreDrive(true, sourceDrive) &&
-                              restoreDirectory(false, destPath) && restoreDirectory(true, sourcePath);
-        if (!restored) fallBackToHome();
+        // Each location on its own: a stick that is gone takes neither the other side nor its
+        // own drive's other directories with it. A drive that is not there leaves the choice
+        // to its directory, whose volume the selector then shows.
+        restoreDrive(false, destDrive);
+        restoreDrive(true, sourceDrive);
+        restoreNearest(false, destPath);
+        restoreNearest(true, sourcePath);
     } else {
         save("Sdrive", drvSource_->driveText());
         save("Ddrive", drvDest_->driveText());
@@ -226,16 +314,19 @@ bool FilesPage::restoreDirectory(bool source, const std::string& path) {
     return true;
 }
 
-// A saved location is gone: both sides go home, silently, and the store follows.
-void FilesPage::fallBackToHome() {
-    std::string home = platform::normalPath(platform::homeDirectory());
-    if (home.empty() || !platform::isReadableDirectory(home)) home = platform::systemRoot();
-    drvDest_->selectVolumeOf(home);
-    const std::string drive = drvDest_->driveText();
-    restoreDrive(false, drive);
-    restoreDrive(true, drive);
-    if (!restoreDirectory(false, home)) restoreDirectory(false, platform::systemRoot());
-    if (!restoreDirectory(true, home)) restoreDirectory(true, platform::systemRoot());
+void FilesPage::restoreNearest(bool source, const std::string& path) {
+    if (restoreDirectory(source, path) || showNearestAbove(source, path)) return;
+    // Not a path at all: home, silently, and the store follows.
+    const std::string home = platform::normalPath(platform::homeDirectory());
+    if (home.empty() || !restoreDirectory(source, home)) restoreDirectory(source, platform::systemRoot());
+}
+
+bool FilesPage::showNearestAbove(bool source, const std::string& path) {
+    std::vector<platform::PathLevel> levels = platform::pathLevels(path);
+    if (!levels.empty()) levels.pop_back();
+    for (auto it = levels.rbegin(); it != levels.rend(); ++it)
+        if (restoreDirectory(source, it->path)) return true;
+    return false;
 }
 
 void FilesPage::userChoseDrive(bool source) {
@@ -265,12 +356,7 @@ void FilesPage::userOpenedDirectory(bool source, const std::string& path) {
 void FilesPage::directoryVanished(bool source, const std::string& path) {
     DirectoryBrowser* dir = source ? dirSource_ : dirDest_;
     // The nearest directory above it that is still there; the system's root at the least.
-    std::vector<platform::PathLevel> levels = platform::pathLevels(path);
-    if (!levels.empty()) levels.pop_back();
-    bool moved = false;
-    for (auto it = levels.rbegin(); it != levels.rend() && !moved; ++it) moved = !dir->setPath(it->path);
-    if (!moved) dir->setPath(platform::systemRoot());
-    source ? dirSource_Change() : dirDest_Change();
+    if (!showNearestAbove(source, path)) restoreDirectory(source, platform::systemRoot());
     message(QString::fromUtf8("The directory ") + decodedName(path) + QString::fromUtf8(" is gone. ") +
             decodedName(dir->path()) + QString::fromUtf8(" is shown instead."));
 }
@@ -313,6 +399,14 @@ void FilesPage::refreshSourceList() {
     sourceListingRead(capped);
 }
 
+void FilesPage::refreshAfterJob() {
+    const bool capped = readListing(dirSource_->path(), listingModel_);
+    // A run that stopped early, and an undo, leave files of this directory in the list: they
+    // are not offered a second time.
+    sourceModel_->setNames(unlistedNames());
+    sourceListingRead(capped);
+}
+
 void FilesPage::sourceListingRead(bool capped) {
     if (starting_) startListingCapped_ = capped;
     else if (capped) message(QString::fromUtf8(kListingTooLong));
@@ -347,7 +441,16 @@ void FilesPage::conversionListGrew() {
     pathModel_->entriesAppended();
 }
 
-void FilesPage::RefillSourceList() { sourceModel_->setNames(listingModel_->names()); }
+void FilesPage::RefillSourceList() {
+    if (filter_.matchesAll()) {
+        sourceModel_->setNames(listingModel_->names());
+        return;
+    }
+    std::vector<std::string> names;
+    for (const std::string& name : listingModel_->names())
+        if (filter_.matches(name)) names.push_back(name);
+    sourceModel_->setNames(std::move(names));
+}
 
 std::vector<int> FilesPage::selectedRows(QListView* view) const {
     // The ranges, not selectedRows(): that asks every range about every row, which is
@@ -384,10 +487,7 @@ void FilesPage::cmdAdd1_Click() {
     for (int row : rows) {
         const std::string& name = names[static_cast<std::size_t>(row)];
         const auto result = list_.add(name, directory);
-        if (result == engine::ConversionList::AddResult::Full) {
-            full = true;
-            break;
-        }
+        if (result == engine::ConversionList::AddResult::Full) full = true;
         if (result == engine::ConversionList::AddResult::Added) ++lstrem1[name];
     }
 
@@ -418,18 +518,12 @@ void FilesPage::cmdAdd1_Click() {
 
 void FilesPage::cmdAddAll_Click() {
     const std::string directory = storedSourceDirectory();
-    const std::vector<std::string>& names = sourceModel_->names();
-    std::size_t tried = 0;
-    bool full = false;
-    for (; tried < names.size(); ++tried) {
-        if (list_.add(names[tried], directory) == engine::ConversionList::AddResult::Full) {
-            full = true;
-            break;
-        }
-    }
     // The source list empties, duplicates included; only names that did not fit stay.
-    if (full) sourceModel_->setNames(std::vector<std::string>(names.begin() + static_cast<std::ptrdiff_t>(tried), names.end()));
-    else sourceModel_->clear();
+    std::vector<std::string> notFitted;
+    for (const std::string& name : sourceModel_->names())
+        if (list_.add(name, directory) == engine::ConversionList::AddResult::Full) notFitted.push_back(name);
+    const bool full = !notFitted.empty();
+    sourceModel_->setNames(std::move(notFitted));
     conversionListGrew();
     if (full) message(QString::fromUtf8(kConversionListFull));
 }
@@ -444,7 +538,7 @@ void FilesPage::cmdRem1_Click() {
     std::vector<std::string> back;
     for (int row : rows) {
         const auto& entry = list_.at(row);
-        if (entry.directory == directory) back.push_back(entry.name);
+        if (entry.directory == directory && filter_.matches(entry.name)) back.push_back(entry.name);
     }
     const std::size_t room = kListLimit - std::min(kListLimit, sourceModel_->names().size());
     const bool capped = back.size() > room;
@@ -539,36 +633,49 @@ void FilesPage::openAtStart(const std::vector<std::string>& names) {
 
 // ---- New Dir ---------------------------------------------------------------------------
 
-void FilesPage::cmdMkDir_Click() {
-    const QString prompt = QString::fromUtf8(kNewDirectoryPrompt);
+std::optional<QString> FilesPage::askDirectoryName(const QString& text) {
+    // The box says where the directory is made.
+    const QString prompt = QString::fromUtf8(kNewDirectoryPrompt).arg(decodedName(destinationDirectory()));
     const QString title = QString::fromUtf8(kProgramTitle);
-    QString answer;
-    if (inputHook()) {
-        answer = inputHook()(prompt, title);
-    } else {
-        bool ok = false;
-        answer = QInputDialog::getText(this, title, prompt, QLineEdit::Normal, QString(), &ok);
-        if (!ok) answer.clear();
-    }
-    // The forbidden characters are ASCII, and no byte of a multi-byte UTF-8 character is.
-    const std::string name = answer.toStdString();
-    const auto forbidden = [](char c) { return isFileNameForbidden(static_cast<unsigned char>(c)); };
-    if (std::any_of(name.begin(), name.end(), forbidden)) {
-        message(invalidCharacterMessage("Directory names"));
-        return;
-    }
+    if (inputHook()) return inputHook()(prompt, title, text);
+    bool ok = false;
+    const QString answer = QInputDialog::getText(this, title, prompt, QLineEdit::Normal, text, &ok);
+    if (!ok) return std::nullopt;
+    return answer;
+}
 
-    // At a root the name follows the separator the root ends with.
-    const std::string path = platform::joinPath(destinationDirectory(), name);
-    if (const platform::Error error = platform::makeDirectory(path)) {
-        // An existing name reads as "file already exists" here; a refusal as access error.
-        if (error.number == platform::ErrPathFileAccess || error.number == platform::ErrFileExists)
-            message(QString::fromUtf8(kDirectoryExists));
-        else
-            message(QString::fromUtf8(kUnknownError) + QString::number(error.number));
+void FilesPage::cmdMkDir_Click() {
+    QString text;
+    // A refused name comes back in the box, to be put right.
+    for (;;) {
+        const std::optional<QString> answer = askDirectoryName(text);
+        if (!answer) return;
+        text = *answer;
+        // The forbidden characters are ASCII, and no byte of a multi-byte UTF-8 character is.
+        const std::string name = text.toStdString();
+        const auto forbidden = [](char c) { return isFileNameForbidden(static_cast<unsigned char>(c)); };
+        if (std::any_of(name.begin(), name.end(), forbidden)) {
+            message(invalidCharacterMessage("Directory names"));
+            continue;
+        }
+
+        // At a root the name follows the separator the root ends with.
+        const std::string path = platform::joinPath(destinationDirectory(), name);
+        if (const platform::Error error = platform::makeDirectory(path)) {
+            // An existing name reads as "file already exists" here; a refusal as access error.
+            // An empty name aims at the destination itself: there is nothing to put right.
+            if (error.number == platform::ErrPathFileAccess || error.number == platform::ErrFileExists) {
+                message(QString::fromUtf8(kDirectoryExists));
+                if (!name.empty()) continue;
+            } else {
+                message(QString::fromUtf8(kUnknownError) + QString::number(error.number));
+            }
+            return;
+        }
+        // The new directory becomes the destination, as one made to be filled.
+        if (!restoreDirectory(false, path)) dirDest_->refresh();
         return;
     }
-    dirDest_->refresh();
 }
 
 }  // namespace ui

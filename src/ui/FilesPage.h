@@ -2,13 +2,16 @@
 // Frame3 of the "Files" tab: source drive/directory/list, the conversion list with its four
 // move commands, and the destination column with New Dir.
 #include "engine/ConversionList.h"
+#include "ui/SourceFilter.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+class QComboBox;
 class QListView;
 class QPushButton;
 class QSettings;
@@ -41,6 +44,8 @@ public:
     void openAtStart(const std::vector<std::string>& names);
     // Re-read filSourceFilelist and run RefillSourceList.
     void refreshSourceList();
+    // The same after a run or an undo, leaving out the files the list still holds.
+    void refreshAfterJob();
     // The engine changed the list: update lstConvert's view.
     void conversionListChanged();
 
@@ -56,12 +61,22 @@ public:
     void cmdMkDir_Click();
     void RefillSourceList();
 
-    // Tests answer the New Dir box here; empty shows the real box. Cancel answers "".
-    using InputHook = std::function<QString(const QString& prompt, const QString& title)>;
+    // Tests answer the New Dir box here; empty shows the real box. text is what the box holds
+    // when it opens; Cancel answers nothing.
+    using InputHook = std::function<std::optional<QString>(const QString& prompt, const QString& title, const QString& text)>;
     static void setInputHook(InputHook hook);
+
+    // What the source list shows of the listing: "All files (*.*)" or another pattern.
+    void setSourceFilter(const QString& text);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildControls();
+    // The controls in their places: as the twips table has them at the page's own size; the
+    // lists and trees take what the page has beyond it.
+    void layOut();
     // The change operations of the four location controls.
     void drvSource_Change();
     void dirSource_Change();
@@ -75,7 +90,13 @@ private:
     // Start-up: false when the drive or directory is not there (the caller falls back).
     bool restoreDrive(bool source, const std::string& text);
     bool restoreDirectory(bool source, const std::string& path);
-    void fallBackToHome();
+    // The directory, or the nearest one above it that is there; home, the root at the least.
+    void restoreNearest(bool source, const std::string& path);
+    // The nearest directory above path that can be shown; false when there is none.
+    bool showNearestAbove(bool source, const std::string& path);
+    std::optional<QString> askDirectoryName(const QString& text);
+    // The listing's names that the filter lets through and the list does not hold yet.
+    std::vector<std::string> unlistedNames() const;
 
     void followDrive(bool source);
     std::string storedSourceDirectory() const;
@@ -108,6 +129,8 @@ private:
     DirectoryBrowser* dirDest_ = nullptr;
     QListView* filDest_ = nullptr;
     QPushButton* cmdMkDir_ = nullptr;
+    QComboBox* cboSourceFilter_ = nullptr;
+    SourceFilter filter_;
 
     NameListModel* listingModel_ = nullptr;  // filSourceFilelist
     NameListModel* sourceModel_ = nullptr;   // filSource

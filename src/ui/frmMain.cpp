@@ -4,6 +4,7 @@
 #include "platform/AppDirs.h"
 #include "platform/Error.h"
 #include "platform/Shell.h"
+#include "ui/Accessibility.h"
 #include "ui/BackgroundJob.h"
 #include "ui/Controls.h"
 #include "ui/FilesPage.h"
@@ -13,13 +14,17 @@
 #include "ui/NameListModel.h"
 #include "ui/NewFileNamePage.h"
 #include "ui/RememberedOptions.h"
+#include "ui/SettingsKey.h"
 #include "ui/Twips.h"
 #include "ui/frmPreview.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QLabel>
+#include <QTimer>
 #include <QPushButton>
+#include <QSettings>
 #include <QShortcut>
 #include <QStyle>
 #include <QTabWidget>
@@ -33,6 +38,10 @@
 namespace ui {
 
 namespace {
+
+// The client area's height: the twips table's, and the status line below the buttons.
+constexpr int kClientHeight = 6870;
+const QLatin1String kGeometryKey("WindowGeometry");
 
 frmMain::HelpOpener& helpOpener() {
     static frmMain::HelpOpener opener;
@@ -59,7 +68,7 @@ void fitButtonRow(std::initializer_list<QPushButton*> row) {
 }  // namespace
 
 frmMain::frmMain(QSettings& settings, std::string undoLogPath, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), settings_(settings) {
     setObjectName("frmMain");
     if (undoLogPath.empty()) undoLogPath = platform::undoLogDirectory() + "/undo.dat";
     job_ = std::make_unique<BackgroundJob>(this, *this);
@@ -71,23 +80,26 @@ frmMain::frmMain(QSettings& settings, std::string undoLogPath, QWidget* parent)
     files->setObjectName("tabFiles");
     filesPage = new FilesPage(settings, files);
     placeOnTab(filesPage, 120, 360, 10815, 5295);
-    SSTab1->addTab(files, QStringLiteral("Files"));
+    SSTab1->addTab(files, QStringLiteral("F&iles"));
     newFileNamePage = new NewFileNamePage(SSTab1);
     newFileNamePage->setObjectName("tabNewFileName");
-    SSTab1->addTab(newFileNamePage, QStringLiteral("New file name"));
+    SSTab1->addTab(newFileNamePage, QStringLiteral("&New file name"));
     mp3OptionsPage = new Mp3OptionsPage(SSTab1);
     mp3OptionsPage->setObjectName("tabMp3Options");
-    SSTab1->addTab(mp3OptionsPage, QStringLiteral("Mp3 options"));
+    SSTab1->addTab(mp3OptionsPage, QStringLiteral("Mp&3 options"));
     miscPage = new MiscPage(SSTab1);
     miscPage->setObjectName("tabMisc");
-    SSTab1->addTab(miscPage, QStringLiteral("Misc."));
+    SSTab1->addTab(miscPage, QStringLiteral("Mis&c."));
     SSTab1->setCurrentIndex(0);
 
     cmdUndo = pushButton(this, "cmdUndo", "&Undo last", "Undo last conversion");
-    cmdPreview = pushButton(this, "cmdPreview", "Preview", "Show what GO would do, changing nothing");
+    cmdPreview = pushButton(this, "cmdPreview", "P&review", "Show what GO would do, changing nothing");
     cmdGO = pushButton(this, "cmdGO", "&GO!", "Go!");
     cmdHelp = pushButton(this, "cmdHelp", "&Help", "Help");
     cmdEnd = pushButton(this, "cmdEnd", "&Exit", "Exit program");
+    lblStatus = named(new QLabel(this), "lblStatus");
+    lblStatus->setToolTip(QStringLiteral("What the last run or undo came to"));
+    lblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A run that was not undone, also one a crash cut short, can be undone after a restart.
     cmdUndo->setEnabled(engine_->undoEnabled());
     connect(cmdGO, &QPushButton::clicked, this, [this] { cmdGO_Click(); });
@@ -100,6 +112,16 @@ frmMain::frmMain(QSettings& settings, std::string undoLogPath, QWidget* parent)
 
     Form_Load(settings);
     setWindowTitle(caption());
+    describeControls(this);
+
+    // Size, place and maximised state come back as the user left them; each change is
+    // written once it has settled, as the locations are.
+    geometryTimer_ = new QTimer(this);
+    geometryTimer_->setSingleShot(true);
+    geometryTimer_->setInterval(500);
+    connect(geometryTimer_, &QTimer::timeout, this, [this] { writeGeometry(); });
+    const QByteArray geometry = settings.value(settingsKey(kGeometryKey)).toByteArray();
+    if (!geometry.isEmpty()) restoreGeometry(geometry);
 }
 
 frmMain::~frmMain() = default;
@@ -117,15 +139,54 @@ void frmMain::Form_Load(QSettings& settings) {
     // The Files page falls back on its own when a saved location is gone.
     filesPage->restoreLocations();
 
-    setFixedSize(twips(11295), twips(6570));
-    place(SSTab1, 105, 0, 11085, 5895);
-    // Preview sits before GO, as large as the others; Undo last makes room for it.
+    // The first size is the smallest: below it captions would not fit.
+    setMinimumSize(twips(11295), twips(kClientHeight));
+    resize(minimumSize());
+    layOut();
+}
+
+void frmMain::layOut() {
+    const int dx = std::max(0, width() - minimumWidth());
+    const int dy = std::max(0, height() - minimumHeight());
+    SSTab1->setGeometry(twipsRect(105, 0, 11085, 5895).adjusted(0, 0, dx, dy));
+    filesPage->setGeometry(twipsRect(120, 360 - kTabRowTwips, 10815, 5295).adjusted(0, 0, dx, dy));
+    // Preview sits before GO, as large as the others; Undo last makes room for it. The row
+    // keeps its place by the lower right corner.
     place(cmdUndo, 5880, 6000, 975, 495);
     place(cmdPreview, 6960, 6000, 975, 495);
     place(cmdGO, 8040, 6000, 975, 495);
     place(cmdHelp, 9120, 6000, 975, 495);
     place(cmdEnd, 10200, 6000, 975, 495);
     fitButtonRow({cmdUndo, cmdPreview, cmdGO, cmdHelp, cmdEnd});
+    for (QPushButton* b : {cmdUndo, cmdPreview, cmdGO, cmdHelp, cmdEnd}) b->move(b->x() + dx, b->y() + dy);
+    lblStatus->setGeometry(twipsRect(105, 6555, 11085, 285).translated(0, dy).adjusted(0, 0, dx, 0));
+}
+
+void frmMain::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layOut();
+    geometryChanged();
+}
+
+void frmMain::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    geometryChanged();
+}
+
+void frmMain::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) geometryChanged();
+}
+
+void frmMain::geometryChanged() {
+    if (geometryTimer_ && isVisible()) geometryTimer_->start();
+}
+
+void frmMain::writeGeometry() {
+    const QByteArray geometry = QWidget::saveGeometry();
+    if (settings_.value(settingsKey(kGeometryKey)).toByteArray() == geometry) return;
+    settings_.setValue(settingsKey(kGeometryKey), geometry);
+    settings_.sync();
 }
 
 engine::RenameOptions frmMain::renameOptions() const {
@@ -220,9 +281,11 @@ void frmMain::refreshSourceList() {
         filesPage->conversionList() = *runList_;
         filesPage->conversionListChanged();
     }
-    filesPage->refreshSourceList();
+    filesPage->refreshAfterJob();
 }
 
 void frmMain::setUndoEnabled(bool enabled) { cmdUndo->setEnabled(enabled); }
+
+void frmMain::showSummary(const std::string& text) { lblStatus->setText(QString::fromStdString(text)); }
 
 }  // namespace ui

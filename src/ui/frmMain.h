@@ -11,8 +11,10 @@
 #include <optional>
 #include <string>
 
+class QLabel;
 class QPushButton;
 class QSettings;
+class QTimer;
 class QTabWidget;
 class QUrl;
 
@@ -52,14 +54,27 @@ public:
     QPushButton* cmdGO;
     QPushButton* cmdHelp;
     QPushButton* cmdEnd;
+    // The line at the foot of the window: what the last run or undo came to.
+    QLabel* lblStatus;
 
     // engine::UserInterface
     void showMessage(const std::string& text) override;
     void setBusy(bool busy) override;
     void refreshSourceList() override;
     void setUndoEnabled(bool enabled) override;
+    void showSummary(const std::string& text) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The controls at the places of the twips table, grown or moved by what the window has
+    // beyond its first size.
+    void layOut();
+    void geometryChanged();
+    void writeGeometry();
     void Form_Load(QSettings& settings);
     void cmdGO_Click();
     void cmdUndo_Click();
@@ -73,6 +88,8 @@ private:
     // GO's own copy of the conversion list: the page's views go on reading theirs meanwhile.
     std::optional<engine::ConversionList> runList_;
     bool busy_ = false;
+    QSettings& settings_;
+    QTimer* geometryTimer_ = nullptr;
 };
 
 }  // namespace ui

@@ -12,6 +12,8 @@
 #include "ui/MessageBox.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QDir>
 #include <QHelpEvent>
 #include <QToolTip>
@@ -26,6 +28,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,8 +86,13 @@ struct PageUi : engine::UserInterface {
     explicit PageUi(FilesPage& p) : page(p) {}
     void showMessage(const std::string& text) override { messages << QString::fromStdString(text); }
     void setBusy(bool) override {}
-    void refreshSourceList() override { page.refreshSourceList(); }
+    void refreshSourceList() override { page.refreshAfterJob(); }
     void setUndoEnabled(bool) override {}
+    // Cancel is pressed once this many files were announced (never when negative).
+    int cancelAfter = -1;
+    int announced = 0;
+    void progress(int, int, const std::string&) override { ++announced; }
+    bool cancelRequested() override { return cancelAfter >= 0 && announced >= cancelAfter; }
 };
 
 }  // namespace
@@ -99,7 +107,9 @@ private:
     std::unique_ptr<QSettings> settings;
     std::unique_ptr<FilesPage> page;
     QStringList messages;
-    QStringList answers;  // what the New Dir box is answered, in turn
+    QStringList answers;  // what the New Dir box is answered, in turn; when none is left, Cancel
+    QStringList asked;    // the text the box held each time it opened
+    QStringList prompts;
 
     std::string path(const std::string& relative = "") const {
         return relative.empty() ? tmp->path().string() : tmp->path().string() + kSep + native(relative);
@@ -230,13 +240,14 @@ private slots:
         qputenv("HOME", QByteArray::fromStdString(path("home")));
         messages.clear();
         answers.clear();
+        asked.clear();
+        prompts.clear();
         ui::MessageBox::setHook([this](const QString& text) { messages << text; });
-        FilesPage::setInputHook([this](const QString& prompt, const QString& title) {
-            [&] {
-                QCOMPARE(prompt, QStringLiteral("New Directory"));
-                QCOMPARE(title, QStringLiteral("Brindlemoxel"));
-            }();
-            return answers.isEmpty() ? QString() : answers.takeFirst();
+        FilesPage::setInputHook([this](const QString& prompt, const QString& title, const QString& text) {
+            [&] { QCOMPARE(title, QStringLiteral("Brindlemoxel")); }();
+            prompts << prompt;
+            asked << text;
+            return answers.isEmpty() ? std::optional<QString>() : std::optional<QString>(answers.takeFirst());
         });
     }
     void cleanup() {
@@ -299,7 +310,9 @@ private slots:
         QTest::addColumn<QString>("tip");
         QTest::newRow("drvSource") << "drvSource" << QRect(8, 16, 153, 21) << "Source drive";
         QTest::newRow("dirSource") << "dirSource" << QRect(8, 40, 153, 306) << "Source directory";
-        QTest::newRow("filSource") << "filSource" << QRect(168, 16, 153, 329) << "Source files";
+        QTest::newRow("filSource") << "filSource" << QRect(168, 16, 153, 304) << "Source files";
+        QTest::newRow("cboSourceFilter") << "cboSourceFilter" << QRect(168, 324, 153, 21)
+                                         << "Files the source list shows: a choice, or a pattern such as *live*";
         QTest::newRow("cmdAdd1") << "cmdAdd1" << QRect(328, 16, 65, 33) << "Add selected file(s)";
         QTest::newRow("cmdAddAll") << "cmdAddAll" << QRect(328, 56, 65, 33) << "Add all";
         QTest::newRow("cmdRemAll") << "cmdRemAll" << QRect(328, 96, 65, 33) << "Remove all";
@@ -702,6 +715,85 @@ private slots:
         QCOMPARE(page->sourceNames(), Names{odd});
     }
 
+    // A run cancelled over a full list, and undone: the files still listed are not offered
+    // again, and "-->>" takes back the ones that were undone without calling the list full.
+    void fullListAfterACancelledRunAndUndo() {
+        tmp->mkdir("big");
+        for (int i = 0; i < 32767; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "big/f%05d.mp3", i);
+            std::ofstream(tmp->path() / name);
+        }
+        startAt(path("big"), path("big"));
+        click("cmdAddAll");
+        QCOMPARE(page->conversionList().size(), 32767);
+
+        testsupport::TempDir logDir;
+        PageUi window(*page);
+        window.cancelAfter = 3;
+        engine::RenameEngine engine(window, logDir.file("undo.dat"));
+        engine::RenameOptions options;
+        options.chkUse[0] = 1;
+        options.txtText[0] = "x";
+        options.chkUse[1] = 1;
+        options.optText[1] = false;
+        options.optOld[1] = true;
+        options.dirDest = page->destinationDirectory();
+        engine.Go(options, page->conversionList());
+        page->conversionListChanged();
+        QCOMPARE(page->conversionList().size(), 32764);
+        QCOMPARE(page->sourceNames(), (Names{"xf00000.mp3", "xf00001.mp3", "xf00002.mp3"}));
+
+        window.cancelAfter = -1;
+        engine.UndoLast();
+        QCOMPARE(page->sourceNames(), (Names{"f00000.mp3", "f00001.mp3", "f00002.mp3"}));
+        messages.clear();
+        click("cmdAddAll");
+        QCOMPARE(messages, QStringList{});
+        QCOMPARE(page->conversionList().size(), 32767);
+        QCOMPARE(names().back(), std::string("f00002.mp3"));
+        QCOMPARE(texts(list("filSource")), QStringList{});
+    }
+
+    // ---- The source list's filter ------------------------------------------------------
+
+    void filterChoosesWhatTheSourceListShows_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("shown");
+        const QStringList all{"Intro.MP3", "README", "cover.jpg", "live at home.mp3", "song.mp3", "song.mp3.txt"};
+        QTest::newRow("all files") << "All files (*.*)" << all;
+        QTest::newRow("mp3 files, any letter case") << "MP3 files (*.mp3)" << QStringList{"Intro.MP3", "live at home.mp3", "song.mp3"};
+        QTest::newRow("typed pattern") << "*live*" << QStringList{"live at home.mp3"};
+        QTest::newRow("two patterns") << "*.jpg; read*" << QStringList{"README", "cover.jpg"};
+        QTest::newRow("one character") << "song.mp?" << QStringList{"song.mp3"};
+        QTest::newRow("nothing matches") << "*.flac" << QStringList{};
+    }
+    void filterChoosesWhatTheSourceListShows() {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, shown);
+        for (const char* n : {"song.mp3", "Intro.MP3", "live at home.mp3", "cover.jpg", "README", "song.mp3.txt"})
+            touch(std::string("m/") + n);
+        startAt(path("m"), path());
+        auto* box = page->findChild<QComboBox*>("cboSourceFilter");
+        QCOMPARE(box->currentText(), QString("All files (*.*)"));
+        QCOMPARE(box->count(), 2);
+        QCOMPARE(box->itemText(1), QString("MP3 files (*.mp3)"));
+        box->setFocus();
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box, filter);
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(texts(list("filSource")), shown);
+        // Add all takes what is shown; the filter stays, and comes back at the next start.
+        click("cmdAddAll");
+        QCOMPARE(names().size(), std::size_t(shown.size()));
+        click("cmdRemAll");
+        QCOMPARE(texts(list("filSource")), shown);
+        start();
+        QCOMPARE(page->findChild<QComboBox*>("cboSourceFilter")->currentText(), filter);
+        QCOMPARE(texts(list("filSource")), shown);
+        QVERIFY(messages.isEmpty());
+    }
+
     // ---- Remembered locations ----------------------------------------------------------
 
     void firstStartWritesTheFourKeysInOrder() {
@@ -825,42 +917,52 @@ private slots:
         QCOMPARE(page->sourceNames(), Names{"x.mp3"});
     }
 
-    void goneLocationFallsBackHomeSilently_data() {
+    // Each saved location comes back on its own; one that is gone gives way to the nearest
+    // directory above it that is there, silently.
+    void goneLocationFallsBackToItsNearestAncestor_data() {
         QTest::addColumn<QString>("ddrive");
         QTest::addColumn<QString>("sdrive");
-        QTest::addColumn<QString>("dpath");
+        QTest::addColumn<QString>("dpath");  // below the test's directory; "-": not a path
         QTest::addColumn<QString>("spath");
-        QTest::newRow("source directory gone") << kDrive << kDrive << "dest" << "gone";
-        QTest::newRow("destination directory gone") << kDrive << kDrive << "gone" << "src";
-        QTest::newRow("destination drive not mounted") << kGoneDrive << kDrive << "dest" << "src";
-        QTest::newRow("source drive not mounted") << kDrive << kGoneDrive << "dest" << "src";
-        QTest::newRow("source is a file") << kDrive << kDrive << "dest" << "src/s.mp3";
-        QTest::newRow("not a path") << kDrive << kDrive << "dest" << "";
+        QTest::addColumn<QString>("dest");   // where each side shows afterwards ("home": the fallback)
+        QTest::addColumn<QString>("source");
+        QTest::newRow("source directory gone") << kDrive << kDrive << "dest" << "src/gone/deeper" << "dest" << "src";
+        QTest::newRow("destination directory gone") << kDrive << kDrive << "dest/gone" << "src" << "dest" << "src";
+        QTest::newRow("destination drive not mounted") << kGoneDrive << kDrive << "dest" << "src" << "dest" << "src";
+        QTest::newRow("source drive not mounted") << kDrive << kGoneDrive << "dest" << "src" << "dest" << "src";
+        QTest::newRow("source is a file") << kDrive << kDrive << "dest" << "src/s.mp3" << "dest" << "src";
+        QTest::newRow("not a path") << kDrive << kDrive << "dest" << "-" << "dest" << "home";
+        QTest::newRow("both gone") << kDrive << kDrive << "dest/x/y" << "src/z" << "dest" << "src";
     }
-    void goneLocationFallsBackHomeSilently() {
+    void goneLocationFallsBackToItsNearestAncestor() {
         QFETCH(QString, ddrive);
         QFETCH(QString, sdrive);
         QFETCH(QString, dpath);
         QFETCH(QString, spath);
+        QFETCH(QString, dest);
+        QFETCH(QString, source);
         touch("src/s.mp3");
         touch("dest/d.mp3");
         touch("home/h.mp3");
+        const auto saved = [&](const QString& p) {
+            return p == "-" ? QString("relative/dir") : QString::fromStdString(path(p.toStdString()));
+        };
         {
             QSettings s(ini, QSettings::IniFormat);
             s.setValue("Brindlemoxel/Ddrive", ddrive);
             s.setValue("Brindlemoxel/Sdrive", sdrive);
-            s.setValue("Brindlemoxel/Dpath", QString::fromStdString(path(dpath.toStdString())));
-            s.setValue("Brindlemoxel/Spath", spath.isEmpty() ? QString("relative/dir") : QString::fromStdString(path(spath.toStdString())));
+            s.setValue("Brindlemoxel/Dpath", saved(dpath));
+            s.setValue("Brindlemoxel/Spath", saved(spath));
         }
         start();
-        QCOMPARE(page->sourceDirectory(), fallback());
-        QCOMPARE(page->destinationDirectory(), fallback());
-#ifndef Q_OS_WIN  // the system drive's root holds what it holds
-        QCOMPARE(texts(list("filSource")), QStringList{"h.mp3"});
-        QCOMPARE(texts(list("filDest")), QStringList{"h.mp3"});
-#endif
-        QCOMPARE(stored("Spath"), QString::fromStdString(fallback()));
-        QCOMPARE(stored("Dpath"), QString::fromStdString(fallback()));
+        const auto shownAt = [&](const QString& where) { return where == "home" ? fallback() : path(where.toStdString()); };
+        QCOMPARE(page->sourceDirectory(), shownAt(source));
+        QCOMPARE(page->destinationDirectory(), shownAt(dest));
+        // The system drive's root, the fallback on Windows, holds what it holds.
+        if (shownAt(source) != root()) QCOMPARE(texts(list("filSource")), QStringList{source == "src" ? "s.mp3" : "h.mp3"});
+        QCOMPARE(texts(list("filDest")), QStringList{"d.mp3"});
+        QCOMPARE(stored("Spath"), QString::fromStdString(shownAt(source)));
+        QCOMPARE(stored("Dpath"), QString::fromStdString(shownAt(dest)));
         QVERIFY(stored("Sdrive").startsWith(kDrive.left(1)));
         QVERIFY(stored("Ddrive").startsWith(kDrive.left(1)));
         QVERIFY(messages.isEmpty());
@@ -869,36 +971,52 @@ private slots:
     // ---- New Dir -----------------------------------------------------------------------
 
     void newDir_data() {
-        QTest::addColumn<QString>("answer");
-        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("typed");     // each time the box opens; then Cancel
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QStringList>("boxHeld");   // the text the box held each time
         QTest::addColumn<QStringList>("directoriesAfter");
+        QTest::addColumn<QString>("destination");   // below dest/
         const QStringList before{"existing"};
-        QTest::newRow("new name") << "Best of 1999" << "" << QStringList{"Best of 1999", "existing"};
-        QTest::newRow("forbidden inside") << "a*b" << kInvalidCharacter << before;
-        QTest::newRow("forbidden only at the start") << "\"quoted" << kInvalidCharacter << before;
-        QTest::newRow("two forbidden") << "x:y?" << kInvalidCharacter << before;
-        QTest::newRow("separator") << "sub/dir" << kInvalidCharacter << before;
-        QTest::newRow("existing name") << "existing" << "Directory already exists" << before;
-        QTest::newRow("cancel or empty") << "" << "Directory already exists" << before;
+        const QStringList invalid{kInvalidCharacter};
+        QTest::newRow("new name") << QStringList{"Best of 1999"} << QStringList{} << QStringList{""}
+                                  << QStringList{"Best of 1999", "existing"} << "Best of 1999";
+        QTest::newRow("forbidden inside") << QStringList{"a*b"} << invalid << QStringList{"", "a*b"} << before << "";
+        QTest::newRow("forbidden only at the start") << QStringList{"\"quoted"} << invalid << QStringList{"", "\"quoted"}
+                                                     << before << "";
+        QTest::newRow("two forbidden") << QStringList{"x:y?"} << invalid << QStringList{"", "x:y?"} << before << "";
+        QTest::newRow("separator, put right") << QStringList{"a/b", "a-b"} << invalid << QStringList{"", "a/b"}
+                                              << QStringList{"a-b", "existing"} << "a-b";
+        QTest::newRow("existing name, put right")
+            << QStringList{"existing", "existing 2"} << QStringList{"Directory already exists"}
+            << QStringList{"", "existing"} << QStringList{"existing", "existing 2"} << "existing 2";
+        QTest::newRow("empty") << QStringList{""} << QStringList{"Directory already exists"} << QStringList{""} << before << "";
+        QTest::newRow("cancel") << QStringList{} << QStringList{} << QStringList{""} << before << "";
     }
     void newDir() {
-        QFETCH(QString, answer);
-        QFETCH(QString, message);
+        QFETCH(QStringList, typed);
+        QFETCH(QStringList, messages);
+        QFETCH(QStringList, boxHeld);
         QFETCH(QStringList, directoriesAfter);
+        QFETCH(QString, destination);
         tmp->mkdir("dest/existing");
         startAt(path(), path("dest"));
-        answers << answer;
+        answers = typed;
         click("cmdMkDir");
-        QCOMPARE(messages, message.isEmpty() ? QStringList{} : QStringList{message});
+        QCOMPARE(this->messages, messages);
+        QCOMPARE(asked, boxHeld);
+        // The box says where the directory is made.
+        for (const QString& prompt : prompts) QCOMPARE(prompt, "New directory in " + QString::fromStdString(path("dest")) + ":");
         QStringList onDisk;
         for (const auto& e : fs::directory_iterator(tmp->path() / "dest")) onDisk << QString::fromStdString(e.path().filename().string());
         onDisk.sort();
         QCOMPARE(onDisk, directoriesAfter);
-        // The tree lists what is there; the destination itself does not move.
-        QCOMPARE(page->destinationDirectory(), path("dest"));
+        // A directory made becomes the destination, shown and remembered.
+        const std::string expected = destination.isEmpty() ? path("dest") : path("dest/" + destination.toStdString());
+        QCOMPARE(page->destinationDirectory(), expected);
+        QCOMPARE(stored("Dpath"), QString::fromStdString(expected));
         const QStringList tree = browserTexts(browser("dirDest"));
-        QCOMPARE(tree.mid(tree.indexOf("dest") + 1), directoriesAfter);
-        QCOMPARE(stored("Dpath"), QString::fromStdString(path("dest")));
+        if (destination.isEmpty()) QCOMPARE(tree.mid(tree.indexOf("dest") + 1), directoriesAfter);
+        else QCOMPARE(highlighted(browser("dirDest")), QStringList{destination});
     }
 
     void newDirReportsByNumber_data() {

@@ -175,7 +175,8 @@ void tst_Preview::previewSitsBesideGoAndTheWindowKeepsItsSize() {
     QVERIFY(undo->geometry().right() < preview->x());
     QCOMPARE(preview->font(), go->font());
     QVERIFY(preview->isEnabled());
-    QCOMPARE(w.window->size(), QSize(ui::twips(11295), ui::twips(6570)));
+    // The status line below the buttons adds its own height.
+    QCOMPARE(w.window->size(), QSize(ui::twips(11295), ui::twips(6870)));
 
     // A run GO would refuse is refused with GO's words, and no preview opens.
     bool opened = false;

@@ -1,10 +1,12 @@
 // The main window as a whole: how it opens, its layout, Help and Exit, and GO followed by Undo
 // last over real files.
 #include "UiFixture.h"
+#include "support/Mounts.h"
 #include "platform/Files.h"
 #include "support/ManyFiles.h"
 #include "ui/FilesPage.h"
 #include "ui/SpinScrollBar.h"
+#include "ui/Twips.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -107,7 +109,13 @@ private slots:
     void helpThatCannotBeStartedSaysSo();
     void exitEndsAtOnceAndWritesNothing();
     void messagesAreModalBoxesWithOkOnly();
-    void goWithoutAPartSaysSo();
+    void goThatIsRefusedSaysWhy_data();
+    void goThatIsRefusedSaysWhy();
+    void statusLineSumsUpEachRunAndUndo_data();
+    void statusLineSumsUpEachRunAndUndo();
+    void windowGrowsAndKeepsItsPlace();
+    void everyControlIsNamedForScreenReaders_data();
+    void everyControlIsNamedForScreenReaders();
     void goRenamesAndUndoPutsEverythingBack();
     void goWritesTagsAndUndoRestoresTheBytes();
     void reportAfterARunSeesTheEmptiedList();
@@ -124,7 +132,8 @@ void tst_frmMain::opensWithItsCaptionTabsAndButtons() {
     Window w;
     QCOMPARE(w.window->windowTitle(), QString("Brindlemoxel - Version: 2.0"));
     auto* sstab = w.find<QTabWidget>("SSTab1");
-    QCOMPARE(tabTexts(sstab), QStringList({"Files", "New file name", "Mp3 options", "Misc."}));
+    // Each page is reached with Alt and its underlined letter.
+    QCOMPARE(tabTexts(sstab), QStringList({"F&iles", "&New file name", "Mp&3 options", "Mis&c."}));
     QCOMPARE(sstab->currentIndex(), 0);
     auto* options = w.find<QTabWidget>("tabOptions");
     QCOMPARE(tabTexts(options),
@@ -134,7 +143,7 @@ void tst_frmMain::opensWithItsCaptionTabsAndButtons() {
 
     const QList<std::tuple<const char*, const char*, const char*>> buttons = {
         {"cmdUndo", "&Undo last", "Undo last conversion"},
-        {"cmdPreview", "Preview", "Show what GO would do, changing nothing"},
+        {"cmdPreview", "P&review", "Show what GO would do, changing nothing"},
         {"cmdGO", "&GO!", "Go!"},
         {"cmdHelp", "&Help", "Help"},
         {"cmdEnd", "&Exit", "Exit program"}};
@@ -150,8 +159,10 @@ void tst_frmMain::opensWithItsCaptionTabsAndButtons() {
 void tst_frmMain::layoutFollowsTheTwipsTable() {
     Window w;
     if (w.window->logicalDpiX() != 96) QSKIP("the pixel figures below are for 96 dpi");
-    // 15 twips to a pixel.
-    QCOMPARE(w.window->size(), QSize(753, 438));
+    // 15 twips to a pixel; the status line adds 20 pixels below the buttons.
+    QCOMPARE(w.window->size(), QSize(753, 458));
+    QCOMPARE(w.window->minimumSize(), QSize(753, 458));
+    QCOMPARE(w.find("lblStatus")->geometry(), QRect(7, 437, 739, 19));
     QCOMPARE(w.find("SSTab1")->geometry(), QRect(7, 0, 739, 393));
     // Preview takes the place before GO; Undo last moves left by one button.
     QCOMPARE(w.find("cmdUndo")->geometry(), QRect(392, 400, 65, 33));
@@ -277,21 +288,73 @@ void tst_frmMain::messagesAreModalBoxesWithOkOnly() {
     QCOMPARE(w.find<QLineEdit>("txtText_0")->text(), QString("ab"));
 }
 
-void tst_frmMain::goWithoutAPartSaysSo() {
-    Window w;
+void tst_frmMain::goThatIsRefusedSaysWhy_data() {
+    QTest::addColumn<bool>("partInUse");
+    QTest::addColumn<bool>("listed");       // the file is in the list of files to convert
+    QTest::addColumn<bool>("unwritable");   // the destination cannot be written
+    QTest::addColumn<QString>("message");   // empty: the destination's own words
+    QTest::newRow("no part in use") << false << true << false << "You have to define a new filename.";
+    QTest::newRow("empty list") << true << false << false << "There are no files to convert.";
+    QTest::newRow("destination cannot be written") << true << true << true << "";
+}
+
+void tst_frmMain::goThatIsRefusedSaysWhy() {
+    QFETCH(bool, partInUse);
+    QFETCH(bool, listed);
+    QFETCH(bool, unwritable);
+    QFETCH(QString, message);
+#ifdef _WIN32
+    if (unwritable) QSKIP("a folder cannot be made unwritable under Wine");
+    const std::string why;
+#else
+    testsupport::UnwritableDirectory destination;
+    if (unwritable && !destination.ok()) QSKIP("no directory could be made unwritable");
+    const std::string why = destination.why();
+#endif
+    Window w(false);
     w.files.write("song.mp3", "song bytes");
+#ifndef _WIN32
+    if (unwritable) {
+        // Where an earlier start left the destination.
+        QSettings saved(QString::fromStdString(w.scratch.file("settings.ini")), QSettings::IniFormat);
+        saved.setValue("Brindlemoxel/Ddrive", "/ [disk]");
+        saved.setValue("Brindlemoxel/Sdrive", "/ [disk]");
+        saved.setValue("Brindlemoxel/Spath", QString::fromStdString(w.files.path().string()));
+        saved.setValue("Brindlemoxel/Dpath", QString::fromStdString(destination.path().string()));
+        message = QString::fromStdString("The destination " + destination.path().string() + " cannot be written (" +
+                                         why + "): nothing was moved.");
+    }
+#endif
+    w.open();
+    if (listed) {
+        w.window->findChild<ui::FilesPage*>()->refreshSourceList();
+        w.click("cmdAddAll");
+    }
+    if (partInUse) {
+        w.find<QTabWidget>("SSTab1")->setCurrentIndex(1);
+        w.click("chkUse_0");
+        QTest::keyClicks(w.find("txtText_0"), "new");
+        w.find<QTabWidget>("SSTab1")->setCurrentIndex(0);
+    }
     QList<Qt::CursorShape> cursors;
     ui::MessageBox::setHook([&](const QString& text) {
         w.messages << text;
         cursors << (QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::BitmapCursor);
     });
     w.click("cmdGO");
-    QCOMPARE(w.messages, QStringList{"You have to define a new filename."});
+    QCOMPARE(w.messages, QStringList{message});
     // The box is answered with the arrow; afterwards no pointer of the run is left behind.
     QCOMPARE(cursors, QList<Qt::CursorShape>{Qt::ArrowCursor});
     QVERIFY(QApplication::overrideCursor() == nullptr);
     QVERIFY(!w.find("cmdUndo")->isEnabled());
+    QCOMPARE(w.find<QLabel>("lblStatus")->text(), QString());
+    QCOMPARE(w.window->findChild<ui::FilesPage*>()->conversionList().size(), listed ? 1 : 0);
     QVERIFY((w.files.snapshot() == Snapshot{{"song.mp3", "song bytes"}}));
+    // Preview says what GO says, before any file is looked at.
+    if (listed) {
+        w.click("cmdPreview");
+        QCOMPARE(w.messages, QStringList({message, message}));
+    }
 }
 
 void tst_frmMain::goRenamesAndUndoPutsEverythingBack() {
@@ -581,6 +644,149 @@ void tst_frmMain::nothingIsShownBeforeTheWindow() {
     const QString tooLong = "This directory holds more than 32767 files. The source list shows the first 32767 of them.";
     QCOMPARE(w.messages, noted ? QStringList{tooLong} : QStringList{});
     QCOMPARE(w.withWindow, noted ? QList<bool>{true} : QList<bool>{});
+}
+
+void tst_frmMain::statusLineSumsUpEachRunAndUndo_data() {
+    QTest::addColumn<QString>("text");         // the First Part's text; "n" numbers the files too
+    QTest::addColumn<QString>("afterGo");
+    QTest::addColumn<int>("boxes");             // the run's report, when there is one
+    QTest::addColumn<QString>("afterUndo");
+    QTest::newRow("every file renamed") << "n" << "2 files renamed." << 0 << "2 files put back.";
+    QTest::newRow("a taken name") << "same" << "1 file renamed, 1 left as it was: see the report" << 1
+                                  << "1 file put back.";
+    QTest::newRow("names they have") << "" << "0 files renamed, 2 left as they were: see the report" << 2
+                                     << "0 files put back.";
+}
+
+void tst_frmMain::statusLineSumsUpEachRunAndUndo() {
+    QFETCH(QString, text);
+    QFETCH(QString, afterGo);
+    QFETCH(int, boxes);
+    QFETCH(QString, afterUndo);
+    Window w;
+    w.files.write("a.mp3", "A");
+    w.files.write("b.mp3", "B");
+    if (text == "n") numberThem(w, "n");
+    else listAllAndNameThem(w, qPrintable(text));
+    auto* status = w.find<QLabel>("lblStatus");
+    QStringList statusWithBox;
+    ui::MessageBox::setHook([&](const QString& message) {
+        w.messages << message;
+        statusWithBox << status->text();
+    });
+    w.click("cmdGO");
+    QCOMPARE(status->text(), afterGo);
+    QCOMPARE(w.messages.size(), boxes);
+    // The line is there already while the report is read.
+    if (boxes > 0) QCOMPARE(statusWithBox.last(), afterGo);
+    w.messages.clear();
+    w.click("cmdUndo");
+    QCOMPARE(status->text(), afterUndo);
+    QCOMPARE(w.messages, QStringList{});
+    QVERIFY((w.files.snapshot() == Snapshot{{"a.mp3", "A"}, {"b.mp3", "B"}}));
+}
+
+// Larger, the lists and trees take the room; the buttons keep their corner; the size and
+// place come back at the next start, maximised too.
+void tst_frmMain::windowGrowsAndKeepsItsPlace() {
+    Window w;
+    auto* page = w.find("Frame3");
+    const QStringList grow{"dirSource", "filSource", "lstConvert", "dirDest"};
+    const QStringList keep{"drvSource", "cmdAdd1", "cmdAddAll", "cmdRemAll", "cmdRem1", "drvDest", "cmdMkDir",
+                           "cboSourceFilter", "cmdUndo", "cmdPreview", "cmdGO", "cmdHelp", "cmdEnd", "lblStatus"};
+    std::map<QString, QRect> before;
+    for (const QString& name : grow + keep) before[name] = w.find(name)->geometry();
+    const QSize small = w.window->size();
+    const QRect smallTab = w.find("SSTab1")->geometry();
+
+    w.window->resize(1900, 1000);
+    const int dx = 1900 - small.width(), dy = 1000 - small.height();
+    QCOMPARE(w.find("SSTab1")->geometry(), smallTab.adjusted(0, 0, dx, dy));
+    QCOMPARE(page->size(), QSize(ui::twips(10815) + dx, ui::twips(5295) + dy));
+    int widthGained = 0;
+    for (const QString& name : grow) {
+        const QRect now = w.find(name)->geometry();
+        QVERIFY2(now.width() > before[name].width() + dx / 5, qPrintable(name));
+        QCOMPARE(now.height(), before[name].height() + dy);
+        QCOMPARE(now.y(), before[name].y());
+        widthGained += now.width() - before[name].width();
+    }
+    QCOMPARE(widthGained, dx);
+    // Each keeps its size and its distance to the nearest corner of what holds it.
+    for (const QString& name : keep) {
+        QWidget* c = w.find(name);
+        const QRect now = c->geometry(), was = before[name];
+        QVERIFY2(now.height() == was.height(), qPrintable(name));
+        const bool low = was.center().y() > (c->parentWidget() == page ? 353 : 458) / 2;
+        QVERIFY2(now.y() == was.y() + (low ? dy : 0), qPrintable(name));
+        if (name != "lblStatus" && c->parentWidget() != page) QCOMPARE(now.topLeft(), was.topLeft() + QPoint(dx, dy));
+        if (name != "lblStatus" && name != "cboSourceFilter" && !name.startsWith("drv") && name != "cmdMkDir")
+            QCOMPARE(now.width(), was.width());
+    }
+    // The columns still stand side by side.
+    QVERIFY(w.find("dirSource")->geometry().right() < w.find("filSource")->x());
+    QVERIFY(w.find("filSource")->geometry().right() < w.find("cmdAdd1")->x());
+    QVERIFY(w.find("cmdAdd1")->geometry().right() < w.find("lstConvert")->x());
+    QVERIFY(w.find("lstConvert")->geometry().right() < w.find("dirDest")->x());
+    QVERIFY(page->rect().contains(w.find("dirDest")->geometry()));
+    QVERIFY(page->rect().contains(w.find("cmdMkDir")->geometry()));
+
+    // Never smaller than at first.
+    w.window->resize(300, 200);
+    QCOMPARE(w.window->size(), small);
+
+    w.window->resize(1200, 800);
+    w.window->move(40, 30);
+    QTRY_VERIFY(w.settings->contains("Brindlemoxel/WindowGeometry"));
+    QTRY_COMPARE(w.settings->value("Brindlemoxel/WindowGeometry").toByteArray(), w.window->saveGeometry());
+    w.restart();
+    QCOMPARE(w.window->size(), QSize(1200, 800));
+    QCOMPARE(w.window->pos(), QPoint(40, 30));
+    QCOMPARE(w.find("lstConvert")->height(), before["lstConvert"].height() + 800 - small.height());
+
+    w.window->showMaximized();
+    QTRY_VERIFY(w.window->isMaximized());
+    QTRY_COMPARE(w.settings->value("Brindlemoxel/WindowGeometry").toByteArray(), w.window->saveGeometry());
+    w.restart();
+    QVERIFY(w.window->isMaximized());
+    QVERIFY(w.messages.isEmpty());
+}
+
+void tst_frmMain::everyControlIsNamedForScreenReaders_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("list") << "lstConvert" << "Files to convert" << "Files to convert (Files)";
+    QTest::newRow("arrow button") << "cmdAddAll" << "Add all" << "Add all (Files)";
+    QTest::newRow("button") << "cmdGO" << "GO!" << "Go!";
+    QTest::newRow("field without caption") << "txtText_1" << "Fixed text" << "Fixed text (Second Part, New file name)";
+    QTest::newRow("filter") << "cboSourceFilter" << "Source filter"
+                            << "Files the source list shows: a choice, or a pattern such as *live*";
+    QTest::newRow("status") << "lblStatus" << "Status" << "What the last run or undo came to";
+    QTest::newRow("page") << "tabMisc" << "Misc." << "Misc. (Misc.)";
+}
+
+void tst_frmMain::everyControlIsNamedForScreenReaders() {
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    Window w;
+    QCOMPARE(w.find(control)->accessibleName(), name);
+    QCOMPARE(w.find(control)->accessibleDescription(), description);
+    QStringList unnamed;
+    for (QWidget* c : w.window->findChildren<QWidget*>()) {
+        if (c->objectName().isEmpty() || c->objectName().startsWith("qt_")) continue;
+        if (c->accessibleName().isEmpty() || c->accessibleDescription().isEmpty()) unnamed << c->objectName();
+    }
+    QCOMPARE(unnamed, QStringList{});
+
+    // The pages and Preview answer to Alt and their underlined letter.
+    auto* sstab = w.find<QTabWidget>("SSTab1");
+    for (auto [key, page] : {std::pair{Qt::Key_N, 1}, {Qt::Key_3, 2}, {Qt::Key_C, 3}, {Qt::Key_I, 0}}) {
+        QTest::keyClick(w.window.get(), key, Qt::AltModifier);
+        QCOMPARE(sstab->currentIndex(), page);
+    }
+    QCOMPARE(w.find<QPushButton>("cmdPreview")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_R));
 }
 
 QTEST_MAIN(tst_frmMain)

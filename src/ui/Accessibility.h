@@ -1,0 +1,12 @@
+#pragma once
+// What a screen reader says of each control: its name ("Files to convert", not "list") and a
+// description of what it does.
+class QWidget;
+
+namespace ui {
+
+// Gives every named control under root that has no accessible name and description yet the
+// ones its caption, tooltip or the label beside it give.
+void describeControls(QWidget* root);
+
+}  // namespace ui

@@ -5,6 +5,7 @@
 #include "platform/Files.h"
 #include "platform/Volumes.h"
 #include "support/ManyFiles.h"
+#include "support/Mounts.h"
 #include "support/TempDir.h"
 #include "ui/DirectoryBrowser.h"
 #include "ui/DriveSelector.h"
@@ -1077,21 +1078,52 @@ private slots:
             "43 28 0:41 /sub /mnt/data rw - btrfs /dev/sdc1 rw\n"
             "44 28 8:49 / /run/media/ann/BACKUP rw - ext4 /dev/sdd1 rw\n"
             "45 28 0:42 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n"
-            "46 28 7:3 / /snap/core/1 ro - squashfs /dev/loop3 ro\n";
+            "46 28 7:3 / /snap/core/1 ro - squashfs /dev/loop3 ro\n"
+            // Where removable drives appear, any file system is one to browse.
+            "47 28 0:50 / /media/ann/RAMDISK rw - tmpfs tmpfs rw\n"
+            "48 28 7:4 / /run/media/ann/DISC ro - squashfs /dev/loop4 ro\n"
+            "49 28 0:51 / /mnt/ram rw - tmpfs tmpfs rw\n";
         const std::map<std::string, std::string> labels{{"8:17", "MUSIC"}, {"/dev/sdc1", "data"}, {"8:49", "BACKUP"}};
         const auto volumes = platform::volumesFromMountInfo(info, labels);
         QStringList shown;
         for (const auto& v : volumes) shown << QString::fromStdString(platform::volumeText(v));
-        QCOMPARE(shown, (QStringList{"/ [ext4]", "/boot [ext4]", "/media/my stick [MUSIC]", "/mnt/data [data]",
-                                     "/run/media/ann/BACKUP [BACKUP]"}));
+        QCOMPARE(shown, (QStringList{"/ [ext4]", "/boot [ext4]", "/media/ann/RAMDISK [tmpfs]", "/media/my stick [MUSIC]",
+                                     "/mnt/data [data]", "/run/media/ann/BACKUP [BACKUP]", "/run/media/ann/DISC [squashfs]"}));
         // A saved text is taken back by its mount point, even when the label has changed.
-        QCOMPARE(platform::findVolume(volumes, "/media/my stick [MUSIC]"), 2);
-        QCOMPARE(platform::findVolume(volumes, "/media/my stick [OLD]"), 2);
+        QCOMPARE(platform::findVolume(volumes, "/media/my stick [MUSIC]"), 3);
+        QCOMPARE(platform::findVolume(volumes, "/media/my stick [OLD]"), 3);
         QCOMPARE(platform::findVolume(volumes, "/boot"), 1);
         QCOMPARE(platform::findVolume(volumes, "/media/gone [MUSIC]"), -1);
-        QCOMPARE(platform::volumeOf(volumes, "/media/my stick/Albums"), 2);
+        QCOMPARE(platform::volumeOf(volumes, "/media/my stick/Albums"), 3);
         QCOMPARE(platform::volumeOf(volumes, "/media/my sticky"), 0);
         QCOMPARE(platform::volumeOf(volumes, "/home/ann"), 0);
+#endif
+    }
+
+    // A volume mounted while the page is open shows in both drive lists within a few
+    // seconds, and goes when it is taken away; the drive in use stays selected.
+    void volumesMountedMeanwhileAppear() {
+#ifdef _WIN32
+        QSKIP("no volume can be mounted under Wine");
+#else
+        startAt(path(), path());
+        testsupport::BindMount stick;
+        if (!stick.ok()) QSKIP(stick.why().c_str());
+        const QString mountPoint = QString::fromStdString(stick.path().string()) + " [";
+        const int patience = 3 * ui::DriveSelector::kWatchMilliseconds;
+        for (const char* name : {"drvSource", "drvDest"}) {
+            auto* drive = page->findChild<ui::DriveSelector*>(name);
+            const QString selected = drive->currentText();
+            QTRY_VERIFY_WITH_TIMEOUT(drive->findText(mountPoint, Qt::MatchStartsWith) >= 0, patience);
+            QCOMPARE(drive->currentText(), selected);
+        }
+        stick.unmount();
+        for (const char* name : {"drvSource", "drvDest"}) {
+            auto* drive = page->findChild<ui::DriveSelector*>(name);
+            QTRY_VERIFY_WITH_TIMEOUT(drive->findText(mountPoint, Qt::MatchStartsWith) < 0, patience);
+        }
+        QCOMPARE(page->sourceDirectory(), path());
+        QVERIFY(messages.isEmpty());
 #endif
     }
 };

@@ -716,22 +716,17 @@ private slots:
         QCOMPARE(page->sourceNames(), Names{odd});
     }
 
-    // A run cancelled over a full list, and undone: the files still listed are not offered
-    // again, and "-->>" takes back the ones that were undone without calling the list full.
-    void fullListAfterACancelledRunAndUndo() {
-        tmp->mkdir("big");
-        for (int i = 0; i < 32767; ++i) {
-            char name[32];
-            std::snprintf(name, sizeof name, "big/f%05d.mp3", i);
-            std::ofstream(tmp->path() / name);
-        }
-        startAt(path("big"), path("big"));
+    // After a cancelled run and its undo, the source list offers only the files undone, not
+    // those the list still holds; "-->>" over names that are all listed already does not call
+    // a full list full.
+    void listedFilesAreNotOfferedTwice() {
+        for (const char* n : {"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3"}) touch(std::string("m/") + n);
+        startAt(path("m"), path("m"));
         click("cmdAddAll");
-        QCOMPARE(page->conversionList().size(), 32767);
 
         testsupport::TempDir logDir;
         PageUi window(*page);
-        window.cancelAfter = 3;
+        window.cancelAfter = 2;
         engine::RenameEngine engine(window, logDir.file("undo.dat"));
         engine::RenameOptions options;
         options.chkUse[0] = 1;
@@ -742,17 +737,26 @@ private slots:
         options.dirDest = page->destinationDirectory();
         engine.Go(options, page->conversionList());
         page->conversionListChanged();
-        QCOMPARE(page->conversionList().size(), 32764);
-        QCOMPARE(page->sourceNames(), (Names{"xf00000.mp3", "xf00001.mp3", "xf00002.mp3"}));
-
+        QCOMPARE(names(), (Names{"c.mp3", "d.mp3", "e.mp3"}));
+        QCOMPARE(page->sourceNames(), (Names{"xa.mp3", "xb.mp3"}));
+        QCOMPARE(window.messages, QStringList{"Cancelled after 2 of 5 files: those can be undone with \"Undo last\"; "
+                                              "the other 3 stay in the list."});
         window.cancelAfter = -1;
         engine.UndoLast();
-        QCOMPARE(page->sourceNames(), (Names{"f00000.mp3", "f00001.mp3", "f00002.mp3"}));
+        QCOMPARE(page->sourceNames(), (Names{"a.mp3", "b.mp3"}));
+        click("cmdAddAll");
+        QCOMPARE(names(), (Names{"c.mp3", "d.mp3", "e.mp3", "a.mp3", "b.mp3"}));
+        QCOMPARE(texts(list("filSource")), QStringList{});
+
+        // A full list, and every name shown listed already.
+        startAt((testsupport::manyFiles() / "big").string(), path());
+        click("cmdAddAll");
+        QCOMPARE(page->conversionList().size(), 32767);
+        page->refreshSourceList();
         messages.clear();
         click("cmdAddAll");
         QCOMPARE(messages, QStringList{});
         QCOMPARE(page->conversionList().size(), 32767);
-        QCOMPARE(names().back(), std::string("f00002.mp3"));
         QCOMPARE(texts(list("filSource")), QStringList{});
     }
 

@@ -160,7 +160,8 @@ void FilesPage::buildControls() {
     cmdMkDir_ = pushButton(this, "cmdMkDir", "New Dir", "Create a new directory");
     layOut();
 
-    const QString remembered = settings_.value(settingsKey(QStringLiteral("SourceFilter"))).toString();
+    // Kept under the control's name, as the options of the other pages are.
+    const QString remembered = settings_.value(settingsKey(QStringLiteral("cboSourceFilter"))).toString();
     if (!remembered.isEmpty()) cboSourceFilter_->setCurrentText(remembered);
     filter_.setText(cboSourceFilter_->currentText());
     // A choice counts at once; a typed pattern when it is finished (Enter or leaving the box).
@@ -249,7 +250,7 @@ void FilesPage::setSourceFilter(const QString& text) {
     if (cboSourceFilter_->currentText() != text) cboSourceFilter_->setCurrentText(text);
     if (text == filter_.text()) return;
     filter_.setText(text);
-    settings_.setValue(settingsKey(QStringLiteral("SourceFilter")), text);
+    settings_.setValue(settingsKey(QStringLiteral("cboSourceFilter")), text);
     settings_.sync();
     sourceModel_->setNames(unlistedNames());
 }

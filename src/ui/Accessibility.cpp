@@ -11,6 +11,7 @@
 #include <algorithm>
 
 namespace ui {
+#if QT_CONFIG(accessibility)
 namespace {
 
 QString plain(QString caption) {
@@ -92,8 +93,10 @@ QString nameOf(const QWidget* w) {
 }
 
 }  // namespace
+#endif
 
 void describeControls(QWidget* root) {
+#if QT_CONFIG(accessibility)
     for (QWidget* w : root->findChildren<QWidget*>()) {
         // Qt's own parts of a control (a combo box's line edit, a tab's scroll buttons).
         if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_"))) continue;
@@ -106,6 +109,10 @@ void describeControls(QWidget* root) {
         }
         w->setAccessibleDescription(description);
     }
+#else
+    // A Qt built without accessibility has nothing a screen reader could be told.
+    (void)root;
+#endif
 }
 
 }  // namespace ui

@@ -116,6 +116,7 @@ private slots:
     void windowGrowsAndKeepsItsPlace();
     void everyControlIsNamedForScreenReaders_data();
     void everyControlIsNamedForScreenReaders();
+    void pagesAndPreviewAnswerToAlt();
     void goRenamesAndUndoPutsEverythingBack();
     void goWritesTagsAndUndoRestoresTheBytes();
     void reportAfterARunSeesTheEmptiedList();
@@ -735,14 +736,17 @@ void tst_frmMain::windowGrowsAndKeepsItsPlace() {
     w.window->resize(300, 200);
     QCOMPARE(w.window->size(), small);
 
-    w.window->resize(1200, 800);
-    w.window->move(40, 30);
+    // Within the smallest screen a test may have (Wine's is 800 x 600): the store gives back
+    // only what fits on a screen.
+    const QSize bigger = small + QSize(20, 30);
+    w.window->resize(bigger);
+    w.window->move(20, 60);
     QTRY_VERIFY(w.settings->contains("Brindlemoxel/WindowGeometry"));
     QTRY_COMPARE(w.settings->value("Brindlemoxel/WindowGeometry").toByteArray(), w.window->saveGeometry());
     w.restart();
-    QCOMPARE(w.window->size(), QSize(1200, 800));
-    QCOMPARE(w.window->pos(), QPoint(40, 30));
-    QCOMPARE(w.find("lstConvert")->height(), before["lstConvert"].height() + 800 - small.height());
+    QCOMPARE(w.window->size(), bigger);
+    QCOMPARE(w.window->pos(), QPoint(20, 60));
+    QCOMPARE(w.find("lstConvert")->height(), before["lstConvert"].height() + 30);
 
     w.window->showMaximized();
     QTRY_VERIFY(w.window->isMaximized());
@@ -770,6 +774,9 @@ void tst_frmMain::everyControlIsNamedForScreenReaders() {
     QFETCH(QString, control);
     QFETCH(QString, name);
     QFETCH(QString, description);
+#if !QT_CONFIG(accessibility)
+    QSKIP("this Qt is built without accessibility");
+#else
     Window w;
     QCOMPARE(w.find(control)->accessibleName(), name);
     QCOMPARE(w.find(control)->accessibleDescription(), description);
@@ -779,8 +786,12 @@ void tst_frmMain::everyControlIsNamedForScreenReaders() {
         if (c->accessibleName().isEmpty() || c->accessibleDescription().isEmpty()) unnamed << c->objectName();
     }
     QCOMPARE(unnamed, QStringList{});
+#endif
+}
 
-    // The pages and Preview answer to Alt and their underlined letter.
+// The pages and Preview answer to Alt and their underlined letter.
+void tst_frmMain::pagesAndPreviewAnswerToAlt() {
+    Window w;
     auto* sstab = w.find<QTabWidget>("SSTab1");
     for (auto [key, page] : {std::pair{Qt::Key_N, 1}, {Qt::Key_3, 2}, {Qt::Key_C, 3}, {Qt::Key_I, 0}}) {
         QTest::keyClick(w.window.get(), key, Qt::AltModifier);

@@ -69,11 +69,17 @@ function(brindlemoxel_windows_icon target svg)
   endif()
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/icon)
   set(pngs)
+  # 16 x 16 has a drawing of its own beside the large one (name-16.svg), made for that grid.
+  string(REGEX REPLACE "\\.svg$" "-16.svg" small_svg ${svg})
   foreach(size 16 24 32 48 256)
+    set(drawing ${svg})
+    if(size EQUAL 16 AND EXISTS ${small_svg})
+      set(drawing ${small_svg})
+    endif()
     add_custom_command(OUTPUT ${dir}/${size}.png
       COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
-      COMMAND ${RSVG_CONVERT} -w ${size} -h ${size} -o ${dir}/${size}.png ${svg}
-      DEPENDS ${svg} VERBATIM)
+      COMMAND ${RSVG_CONVERT} -w ${size} -h ${size} -o ${dir}/${size}.png ${drawing}
+      DEPENDS ${drawing} VERBATIM)
     list(APPEND pngs ${dir}/${size}.png)
   endforeach()
   add_custom_command(OUTPUT ${dir}/${target}.ico

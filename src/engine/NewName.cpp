@@ -57,6 +57,9 @@ std::string FitForFileName(const std::string& text) {
         else if (c == ':') out += i + 1 < text.size() && text[i + 1] == ' ' ? " -" : "-";
         else if (c >= 0x20 && c != 0x7F && std::strchr("?*\"<>|", c) == nullptr) out += static_cast<char>(c);
     }
+    // Trimmed after the mapping: the characters left out may have stood beside the blanks.
+    out.erase(out.find_last_not_of(' ') + 1);
+    out.erase(0, out.find_first_not_of(' '));
     return out;
 }
 

@@ -17,7 +17,8 @@ std::string CutName(const std::string& name, std::size_t maxCharacters);
 // character, not "." or "..". Anything else could move a file out of its directory.
 bool IsSafeFileName(const std::string& name);
 // Tag text made fit for a name as taggers do it: "/" and "\" become "-", ":" becomes " -"
-// before a blank ("Artist: Title") and "-" otherwise, ? * " < > | and control characters go.
+// before a blank ("Artist: Title") and "-" otherwise, ? * " < > | and control characters go;
+// blanks at either end are trimmed after that.
 std::string FitForFileName(const std::string& text);
 
 }  // namespace engine

@@ -142,7 +142,7 @@ TEST_P(SafeNameTest, TagTextMadeFitForFileNames) {
     options.chkID3SafeNames = row.chkID3SafeNames;
     go();
     EXPECT_EQ(tmp.snapshot(), (Files{{row.newName ? row.newName : "song.mp3", content}}));
-    EXPECT_EQ(ui.messages.size(), row.newName ? 0u : 1u);
+    EXPECT_EQ(ui.messages.empty(), row.newName != nullptr);  // a refused file is reported
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -154,6 +154,9 @@ INSTANTIATE_TEST_SUITE_P(
                     SafeRow{"ControlCharactersGo", "Tab\there\x01\x7F", 1, "Tabhere.mp3"},
                     SafeRow{"UnicodeStays", "Caf\xC3\xA9 \xC3\x96l", 1, "Caf\xC3\xA9 \xC3\x96l.mp3"},
                     SafeRow{"ID3v1TextToo", "v1:AC/DC", 1, "AC-DC.mp3"},
+                    SafeRow{"TrimmedAfterTheMapping", "?Caf\xC3\xA9 D\xC3\xA9j\xC3\xA0 Vu ? ??", 1,
+                            "Caf\xC3\xA9 D\xC3\xA9j\xC3\xA0 Vu.mp3"},
+                    SafeRow{"NothingLeftRefusesTheName", "?? ?", 1, nullptr},
                     SafeRow{"OffRefusesTheName", "AC/DC", 0, nullptr},
                     SafeRow{"OffRefusesAColon", "Artist: Title", 0, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });

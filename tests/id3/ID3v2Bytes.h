@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <zlib.h>
 
 namespace id3test {
 
@@ -51,6 +52,16 @@ inline std::string frame24(const std::string& id, const std::string& data, char 
 inline std::string tag(int version, std::uint8_t flags, const std::string& body) {
     return "ID3" + std::string(1, static_cast<char>(version)) + std::string(1, '\0') +
            std::string(1, static_cast<char>(flags)) + synchsafe32(static_cast<std::uint32_t>(body.size())) + body;
+}
+
+// The bytes as a zlib stream, as compressed frames hold them.
+inline std::string zlibbed(const std::string& data) {
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+              static_cast<uLong>(data.size()), 9);
+    out.resize(size);
+    return out;
 }
 
 // Unsynchronisation as writers apply it: a 00 after every FF that precedes 00 or E0..FF.

@@ -47,7 +47,7 @@ TEST(ID3v2Corpus, FieldsEqualTagLibs) {
     std::vector<std::string> files;
     for (const auto& e : std::filesystem::directory_iterator(corpus)) files.push_back(e.path().string());
     std::sort(files.begin(), files.end());
-    ASSERT_GE(files.size(), 24u);
+    ASSERT_GE(files.size(), 29u);
     std::string command = quoted(REFERENCE_READER);
     for (const auto& f : files) command += " " + quoted(f);
     command += " > " + quoted(dir.file("taglib.txt")) + " 2>&1";
@@ -57,6 +57,10 @@ TEST(ID3v2Corpus, FieldsEqualTagLibs) {
     // TagLib 1.13 reads nothing from a 2.3 tag with an extended header (mutagen reads it as
     // this reader does); that file holds the tag of m23_ff_picture behind such a header.
     const std::map<std::string, std::string> sameAs = {{"x23_extended.mp3", "m23_ff_picture.mp3"}};
+    // TagLib 1.13 gives the genre references "(RX)" and "(CR)" as "RX" and "CR"; the standard
+    // names them Remix and Cover, and so does mutagen (make_corpus.py checks that).
+    const std::map<std::string, std::pair<std::string, std::string>> tagLibReads = {
+        {"g23_remix_cover.mp3", {"genre=RX, CR\n", "genre=Remix, Cover\n"}}};
 
     for (const auto& path : files) {
         const std::string name = std::filesystem::path(path).filename().string();
@@ -67,7 +71,13 @@ TEST(ID3v2Corpus, FieldsEqualTagLibs) {
         const id3::ID3v2Fields ours = readID3v2(path, reading);
         const auto it = sameAs.find(name);
         ASSERT_EQ(theirs.count(it == sameAs.end() ? name : it->second), 1u);
-        EXPECT_EQ(printed(ours), theirs.at(it == sameAs.end() ? name : it->second));
+        std::string expected = theirs.at(it == sameAs.end() ? name : it->second);
+        if (const auto misread = tagLibReads.find(name); misread != tagLibReads.end()) {
+            const auto at = expected.find(misread->second.first);
+            ASSERT_NE(at, std::string::npos) << expected;
+            expected.replace(at, misread->second.first.size(), misread->second.second);
+        }
+        EXPECT_EQ(printed(ours), expected);
         // Every tag of the corpus has a title: an empty one means a frame was missed.
         EXPECT_EQ(ours.Title.empty(), name == "untagged.mp3");
         EXPECT_LE(reading.furthest, length);

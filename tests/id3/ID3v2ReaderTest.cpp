@@ -25,6 +25,11 @@ std::string fields(const std::string& title, const std::string& artist = "", con
 }
 
 const std::string kNul(1, '\0');
+std::string utf16BE(const std::string& ascii) {
+    std::string out;
+    for (char c : ascii) out += kNul + c;
+    return out;
+}
 std::string comm(const std::string& description, const std::string& textBytes, char encoding = 0) {
     return std::string(1, encoding) + "eng" + description + (encoding == 1 || encoding == 2 ? kNul + kNul : kNul) +
            textBytes;
@@ -71,6 +76,32 @@ INSTANTIATE_TEST_SUITE_P(
                                  bigEndian32(300) + kNul + kNul + latin1("eng" + std::string(296, 'y')) +
                                  frame24("TIT2", latin1("Plain"))),
                    fields("Plain")},
+        ReaderCase{"V24PlainSizeLandingOnAZeroInAText",
+                   // 301 read as synchsafe is 173: inside the title, on the high byte of its 87th character.
+                   tag(4, 0, "TIT2" + bigEndian32(301) + kNul + kNul + text(2, utf16BE(std::string(150, 'A'))) +
+                                 "TPE1" + bigEndian32(7) + kNul + kNul + latin1("Artist") + std::string(200, '\0')),
+                   fields(std::string(150, 'A'), "Artist")},
+        ReaderCase{"V24PlainSizeLandingOnZerosInAPicture",
+                   // 4928 read as synchsafe is 2496: in the zeros of the picture.
+                   tag(4, 0, "APIC" + bigEndian32(4928) + kNul + kNul + "\xFF\xD8\xFF\xE0" + std::string(996, '\xFF') +
+                                 std::string(3928, '\0') + "TIT2" + bigEndian32(6) + kNul + kNul + latin1("After") +
+                                 "TPE1" + bigEndian32(7) + kNul + kNul + latin1("Artist")),
+                   fields("After", "Artist")},
+        ReaderCase{"V23CompressedFrames",
+                   tag(3, 0, frame23("TIT2", bigEndian32(15) + zlibbed(latin1("Squeezed Title")), '\x80') +
+                                 frame23("TPE1", bigEndian32(8) + "\x05" + zlibbed(latin1("Grouped")), '\xA0')),
+                   fields("Squeezed Title", "Grouped")},
+        ReaderCase{"V24CompressedFrames",
+                   tag(4, 0, frame24("TIT2", synchsafe32(12) + zlibbed(text(3, "Squeezed \xC3\xA9")), 0x09) +
+                                 frame24("TPE1", "\x05" + synchsafe32(5) + unsynchronised(zlibbed(latin1("\xFF\xFF\xE0\xFF"))),
+                                         0x4B)),
+                   fields("Squeezed \xC3\xA9", "\xC3\xBF\xC3\xBF\xC3\xA0\xC3\xBF")},
+        ReaderCase{"V23RemixAndCover",
+                   tag(3, 0, frame23("TCON", latin1("(RX)(CR)Live"))), fields("", "", "", "", "Remix, Cover, Live")},
+        ReaderCase{"V23KeywordsOnlyInParentheses", tag(3, 0, frame23("TCON", latin1("CR"))),
+                   fields("", "", "", "", "CR")},
+        ReaderCase{"V24RemixAndCover", tag(4, 0, frame24("TCON", latin1("RX" + kNul + "CR"))),
+                   fields("", "", "", "", "Remix, Cover")},
         ReaderCase{"V23ExtendedHeader",
                    tag(3, 0x40, bigEndian32(10) + "\x80" + kNul + bigEndian32(0) + "\x12\x34\x56\x78" + body23()),
                    kAll},

@@ -7,6 +7,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import zlib
 
 from mutagen.id3 import (APIC, COMM, ID3, TALB, TCON, TDRC, TIT2, TPE1, TRCK)
 
@@ -173,3 +174,66 @@ write("u24_frames.mp3", header, frames, rest, 0)
 write("x24_extended.mp3", header, b"\x00\x00\x00\x0c\x01\x20\x05\x00" + synchsafe(0x12345) + body, rest, 0x40)
 os.remove(os.path.join(out, "cover.jpg"))
 shutil.rmtree(os.path.join(out, ".config"), ignore_errors=True)
+
+
+# ---- what some writers get wrong, or rarely do ----
+
+def frames_of(body, version):
+    # (id, flags, data) of each frame, up to the padding.
+    out, pos = [], 0
+    while pos + 10 <= len(body) and body[pos] != 0:
+        size = struct.unpack(">I", body[pos + 4:pos + 8])[0]
+        if version == 4:
+            size = sum((b & 0x7F) << (7 * (3 - i)) for i, b in enumerate(body[pos + 4:pos + 8]))
+        out.append((body[pos:pos + 4], body[pos + 8:pos + 10], body[pos + 10:pos + 10 + size]))
+        pos += 10 + size
+    return out, len(body) - pos
+
+
+def rebuild(name, header, frames, padding, plain=False):
+    body = b""
+    for fid, flags, data in frames:
+        size = struct.pack(">I", len(data)) if plain or header[3] == 3 else synchsafe(len(data))
+        body += fid + size + flags + data
+    write(name, header, body + bytes(padding), rest, 0)
+
+
+# 2.4 with plain frame sizes, as one common player writes them: read as synchsafe, the size of
+# a long UTF-16BE title (279, read 151) lands on a zero byte inside it, and the size of a
+# picture (4928, read 2496) in its zeros.
+long_title = "Plain Sizes And A Title Long Enough To Cross A Hundred And Twenty Eight Bytes " \
+             "In Sixteen Bits, Written By A Player That Knows No Synchsafe!"[:150]
+mutagen_file("p24_source.mp3", common(2, long_title))
+header, body, rest = split_tag(read("p24_source.mp3"))
+frames, padding = frames_of(body, 4)
+rebuild("p24_plain_sizes.mp3", header, frames, padding, plain=True)
+picture = jpeg(0)[:20] + bytes(rng.randrange(1, 256) for _ in range(1000))
+picture += bytes(4928 - 14 - len(picture) - 2) + b"\xff\xd9"
+apic = (b"APIC", b"\x00\x00", b"\x00image/jpeg\x00\x03\x00" + picture)
+assert len(apic[2]) == 4928
+mutagen_file("p24_source.mp3", common(3, "After The Picture"))
+header, body, rest = split_tag(read("p24_source.mp3"))
+frames, padding = frames_of(body, 4)
+rebuild("p24_plain_picture.mp3", header, [apic] + frames, padding, plain=True)
+os.remove(os.path.join(out, "p24_source.mp3"))
+
+# Compressed frames (zlib), which the tools here read but do not write: every text frame of a
+# 2.3 tag (the size it inflates to first) and of a 2.4 tag (with its data length).
+for version in (3, 4):
+    source = "c2%d_source.mp3" % version
+    mutagen_file(source, common(1 if version == 3 else 3, "Squeezed Title %d" % version), version=version)
+    header, body, rest = split_tag(read(source))
+    frames, padding = frames_of(body, version)
+    squeezed = []
+    for fid, flags, data in frames:
+        if version == 3:
+            squeezed.append((fid, bytes((flags[0], flags[1] | 0x80)), struct.pack(">I", len(data)) + zlib.compress(data)))
+        else:
+            squeezed.append((fid, bytes((flags[0], flags[1] | 0x09)), synchsafe(len(data)) + zlib.compress(data)))
+    rebuild("c2%d_compressed.mp3" % version, header, squeezed, padding)
+    os.remove(os.path.join(out, source))
+
+# 2.3 genre references that are words: Remix and Cover.
+# TagLib keeps them as written; mutagen, the reference for this file, reads them so.
+path = mutagen_file("g23_remix_cover.mp3", common(0, "Remixed", genre="(RX)(CR)"), version=3)
+assert ID3(path)["TCON"].genres == ["Remix", "Cover"]

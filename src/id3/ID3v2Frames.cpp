@@ -171,17 +171,17 @@ std::optional<std::uint64_t> firstFramePos(FrameArea& area, const TagHeader& hea
 
 bool endsCleanly(FrameArea& area, std::uint64_t end) { return zerosToTheEnd(area, end); }
 
-std::uint64_t walkFrames(FrameArea& area, int version, std::uint64_t start, const std::function<void()>& restart,
-                         const std::function<void(const FrameHeader&)>& visit) {
+WalkEnd walkFrames(FrameArea& area, int version, std::uint64_t start, const std::function<void()>& restart,
+                   const std::function<void(const FrameHeader&)>& visit) {
     const Walked first = walkOnce(area, version, start, Sizes::Synchsafe, visit);
     // Padding counts only where nothing but zeros follows: read as synchsafe, a plain size
     // lands anywhere, often on a zero byte inside a frame.
-    if (version != 4 || !first.plainDiffers || zerosToTheEnd(area, first.end)) return first.end;
+    if (version != 4 || !first.plainDiffers || zerosToTheEnd(area, first.end)) return {first.end};
     restart();
     const Walked plain = walkOnce(area, version, start, Sizes::Plain, visit);
-    if (zerosToTheEnd(area, plain.end)) return plain.end;
+    if (zerosToTheEnd(area, plain.end)) return {plain.end, true};
     restart();
-    return walkOnce(area, version, start, Sizes::Synchsafe, visit).end;
+    return {walkOnce(area, version, start, Sizes::Synchsafe, visit).end};
 }
 
 // ---- frame data ----

@@ -96,7 +96,11 @@ std::optional<std::uint64_t> firstFramePos(FrameArea& area, const TagHeader& hea
 // The walk is tried with synchsafe sizes first; a 2.4 tag whose walk does not end cleanly is
 // walked again with the plain sizes some writers put there, and read so where that walk ends
 // cleanly. restart is called before every walk after the first.
-std::uint64_t walkFrames(FrameArea& area, int version, std::uint64_t start, const std::function<void()>& restart,
+struct WalkEnd {
+    std::uint64_t end;        // where the frames walked end
+    bool plainSizes = false;  // the frames were read with plain sizes
+};
+WalkEnd walkFrames(FrameArea& area, int version, std::uint64_t start, const std::function<void()>& restart,
                          const std::function<void(const FrameHeader&)>& visit);
 // Whether frames that end at end end cleanly: at the tag's end, or where only zero bytes
 // (padding) follow up to it.

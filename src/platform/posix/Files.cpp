@@ -369,6 +369,73 @@ Error findMoveLeftovers(const std::string& to, std::vector<std::string>& paths) 
     return {};
 }
 
+Error temporaryNameBeside(const std::string& path, std::string& temporary) {
+    static unsigned counter = 0;
+    const char* letters = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = posix::temporaryTemplate(path);
+        unsigned long n = static_cast<unsigned long>(::getpid()) * 7919u + counter++;
+        for (std::size_t i = temporary.size() - 6; i < temporary.size(); ++i, n /= 36) temporary[i] = letters[n % 36];
+        struct stat st;
+        if (::lstat(temporary.c_str(), &st) != 0) {
+            if (errno == ENOENT) return {};
+            return pathError(errno, temporary);
+        }
+    }
+    return makeError(ErrFileExists, temporary);
+}
+
+Error replaceHead(const std::string& path, std::uint64_t oldHeadSize, const void* head, std::size_t headSize,
+                  const std::string& temporary) {
+    using posix::Fd;
+    if (Error e = injectedFault(Operation::Open, path)) return e;
+    Fd source(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY));
+    if (!source) return pathError(errno, path);
+    struct stat st;
+    if (::fstat(source.get(), &st) != 0) return errorFromErrno(errno, path);
+    if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0) return makeError(ErrPathFileAccess, path);
+    if (static_cast<std::uint64_t>(st.st_size) < oldHeadSize)
+        return makeError(ErrPathFileAccess, path + " is shorter than the part to replace");
+
+    if (Error e = injectedFault(Operation::Open, temporary)) return e;
+    Fd copy(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!copy) return pathError(errno, temporary);
+    posix::TemporaryFile guard(temporary);
+    if (Error e = injectedFault(Operation::Write, temporary)) return e;
+    if (Error e = posix::writeAll(copy.get(), static_cast<const char*>(head), headSize, 0, temporary)) return e;
+    std::vector<char> buffer(1 << 20);
+    std::uint64_t from = oldHeadSize, to = headSize;
+    for (;;) {
+        if (Error e = injectedFault(Operation::Read, path)) return e;
+        const ssize_t n = ::pread(source.get(), buffer.data(), buffer.size(), static_cast<off_t>(from));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errorFromErrno(errno, path);
+        }
+        if (n == 0) break;
+        if (Error e = injectedFault(Operation::Write, temporary)) return e;
+        if (Error e = posix::writeAll(copy.get(), buffer.data(), static_cast<std::size_t>(n), to, temporary)) return e;
+        from += static_cast<std::uint64_t>(n);
+        to += static_cast<std::uint64_t>(n);
+    }
+    struct stat after;
+    if (::fstat(source.get(), &after) != 0) return errorFromErrno(errno, path);
+    if (!posix::sameTimes(st, after)) return makeError(ErrPathFileAccess, path + " changed while it was copied");
+
+    // Extended attributes before the mode: writing them needs write permission.
+    if (Error e = posix::copyExtendedAttributes(source.get(), copy.get(), temporary)) return e;
+    if (::fchmod(copy.get(), posix::copyMode(source.get(), st)) != 0 && !posix::unsupportedCall(errno))
+        return errorFromErrno(errno, temporary);
+    if (Error e = injectedFault(Operation::Flush, temporary)) return e;
+    if (::fsync(copy.get()) != 0) return errorFromErrno(errno, temporary);
+    if (copy.reset() != 0) return errorFromErrno(errno, temporary);
+    if (Error e = injectedFault(Operation::Rename, temporary)) return e;
+    if (::rename(temporary.c_str(), path.c_str()) != 0) return posix::renameError(errno, temporary, path);
+    guard.keep();
+    posix::syncDirectory(posix::directoryOf(path));
+    return {};
+}
+
 Error removeFile(const std::string& path) {
     if (Error e = injectedFault(Operation::Remove, path)) return e;
     struct stat st;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -315,6 +316,72 @@ Error findMoveLeftovers(const std::string& to, std::vector<std::string>& paths) 
             paths.push_back(win32::toUtf8(dir + found.cFileName));
     } while (FindNextFileW(h, &found));
     FindClose(h);
+    return {};
+}
+
+Error temporaryNameBeside(const std::string& path, std::string& temporary) {
+    std::wstring wide;
+    if (Error e = widePath(path, wide)) return e;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::wstring name = temporaryBeside(wide);
+        if (GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            temporary = win32::toUtf8(name);
+            return {};
+        }
+    }
+    return makeError(ErrFileExists, path);
+}
+
+Error replaceHead(const std::string& path, std::uint64_t oldHeadSize, const void* head, std::size_t headSize,
+                  const std::string& temporary) {
+    std::wstring wide, wideTemporary;
+    if (Error e = widePath(path, wide)) return e;
+    if (Error e = widePath(temporary, wideTemporary)) return e;
+    if (Error e = injectedFault(Operation::Open, path)) return e;
+    WIN32_FILE_ATTRIBUTE_DATA before;
+    if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &before)) return lastError(path);
+    if (before.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
+        return makeError(ErrPathFileAccess, path);
+    const std::uint64_t length = (static_cast<std::uint64_t>(before.nFileSizeHigh) << 32) | before.nFileSizeLow;
+    if (length < oldHeadSize) return makeError(ErrPathFileAccess, path + " is shorter than the part to replace");
+    if (Error e = injectedFault(Operation::Open, temporary)) return e;
+    TemporaryFile guard(wideTemporary);
+    {
+        Handle source(CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+        if (!source) return lastError(path);
+        Handle copy(CreateFileW(wideTemporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                nullptr));
+        if (!copy) {
+            guard.keep();  // not ours
+            return lastError(temporary);
+        }
+        if (Error e = injectedFault(Operation::Write, temporary)) return e;
+        if (Error e = writeAll(copy.get(), head, headSize, temporary)) return e;
+        if (Error e = seek(source.get(), oldHeadSize, FILE_BEGIN, path)) return e;
+        std::vector<char> buffer(1 << 20);
+        for (;;) {
+            if (Error e = injectedFault(Operation::Read, path)) return e;
+            DWORD got = 0;
+            if (!ReadFile(source.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
+                return lastError(path);
+            if (got == 0) break;
+            if (Error e = injectedFault(Operation::Write, temporary)) return e;
+            if (Error e = writeAll(copy.get(), buffer.data(), got, temporary)) return e;
+        }
+        if (Error e = injectedFault(Operation::Flush, temporary)) return e;
+        if (!FlushFileBuffers(copy.get())) return lastError(temporary);
+        WIN32_FILE_ATTRIBUTE_DATA after;
+        if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &after)) return lastError(path);
+        if (!sameContentStamp(before, after)) return makeError(ErrPathFileAccess, path + " changed while it was copied");
+    }
+    if (before.dwFileAttributes != FILE_ATTRIBUTE_NORMAL &&
+        !SetFileAttributesW(wideTemporary.c_str(), before.dwFileAttributes))
+        return lastError(temporary);
+    if (Error e = injectedFault(Operation::Rename, temporary)) return e;
+    if (!MoveFileExW(wideTemporary.c_str(), wide.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return lastError(path);
+    guard.keep();
     return {};
 }
 

@@ -1,0 +1,70 @@
+#pragma once
+// The ID3v2 tag a file has, given new values for the fields "Change ID3" changes. The tag
+// keeps its version, and every other frame its bytes, its place in the order and its flags.
+#include "platform/Error.h"
+#include "platform/Files.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace id3 {
+
+// New values as UTF-8. A field without one stays as the tag has it; an empty one is taken out.
+struct ID3v2Changes {
+    std::optional<std::string> Title;    // TIT2 (TT2 in 2.2)
+    std::optional<std::string> Artist;   // TPE1 (TP1)
+    std::optional<std::string> Album;    // TALB (TAL)
+    std::optional<std::string> Year;     // TYER in 2.3, TDRC in 2.4, TYE in 2.2
+    std::optional<std::string> Comment;  // the first comment without a description, added if missing
+    std::optional<std::string> Genre;    // TCON (TCO), the genre's name
+};
+
+struct ID3v2Rewrite {
+    std::string refused;              // why the tag is left as it is; empty when image is the new tag
+    std::vector<std::uint8_t> image;  // the new tag region: header, frames, padding (and a footer)
+    bool inPlace = false;             // image is as long as the old region and goes over it
+};
+
+// The padding a tag gets when it has to grow, so that the next change fits in place.
+inline constexpr std::size_t kID3v2NewPadding = 4096;
+
+// The length of the tag region (header, frames, padding, footer) that the first ten bytes of a
+// file announce; 0 when they are not the header of a tag of version 2.2 to 2.4.
+std::uint64_t ID3v2RegionLength(const std::uint8_t* firstTen);
+
+// The tag region with the changes. Text is written so that any character survives: ISO-8859-1
+// where it holds the text, else UTF-16 with a byte-order mark (2.2, 2.3); UTF-8 in 2.4. A tag
+// that cannot be rewritten safely is refused: unsynchronised as a whole (before 2.4), compressed
+// (2.2), with a checksum or flags not known here, an encrypted frame among those to change, or
+// frames that cannot be followed to the tag's end.
+ID3v2Rewrite RewriteID3v2(const std::vector<std::uint8_t>& region, const ID3v2Changes& changes);
+
+// ---- the file ----
+
+// One file's write, worked out before the file is touched: the caller notes the old region, and
+// for a rewrite the temporary name, for undo first.
+struct ID3v2Write {
+    std::vector<std::uint8_t> oldRegion;  // empty: the file has no ID3v2 tag, and gets none
+    ID3v2Rewrite rewrite;
+    std::string temporary;  // a rewrite: the name beside the file that the new file is made under
+
+    bool writes() const { return !oldRegion.empty() && rewrite.refused.empty(); }
+};
+
+// Reads the tag region at the start of an open file, as far as the file goes: empty when the
+// file does not start with an ID3v2 tag.
+platform::Error ReadID3v2Region(platform::File& file, std::uint64_t fileLength, std::vector<std::uint8_t>& region);
+
+// Reads the tag of the open file at path and works out its write.
+platform::Error PlanID3v2Write(platform::File& file, const std::string& path, const ID3v2Changes& changes,
+                               ID3v2Write& plan);
+
+// Carries a plan out. In place, the bytes of the region that change go in one write through
+// file (open for writing), and nothing else of the file moves. Else the audio is copied once,
+// behind the new tag, into plan.temporary, which then replaces path (platform::replaceHead);
+// file is closed for that, as Windows does not replace an open file.
+platform::Error ApplyID3v2Write(platform::File& file, const std::string& path, const ID3v2Write& plan);
+
+}  // namespace id3

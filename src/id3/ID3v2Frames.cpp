@@ -121,7 +121,8 @@ bool frameOrEndAt(FrameArea& area, std::uint64_t pos, int version) {
 
 struct Walked {
     std::uint64_t end;
-    bool plainDiffers = false;  // a walk with plain sizes would go elsewhere
+    bool diverged = false;      // a frame whose plain size is another was passed
+    bool plainDiffers = false;  // and a walk with plain sizes would go on there, within the tag
 };
 
 Walked walkOnce(FrameArea& area, int version, std::uint64_t start, Sizes sizes,
@@ -132,7 +133,11 @@ Walked walkOnce(FrameArea& area, int version, std::uint64_t start, Sizes sizes,
         if (frame->size > area.size() - std::min(dataAt, area.size())) break;  // runs past the tag
         if (version == 4 && sizes == Sizes::Synchsafe) {
             const std::uint64_t plain = bigEndian(area.get(frame->pos + 4, 4), 4);
-            walked.plainDiffers = walked.plainDiffers || plain != frame->size;
+            if (!walked.diverged && plain != frame->size) {
+                // Up to here both walks are the same; a plain size past the tag ends the other.
+                walked.diverged = true;
+                walked.plainDiffers = plain <= area.size() - dataAt;
+            }
             if (!frameOrEndAt(area, frame->end(), version)) {
                 // This frame alone written with a plain size? Only when that lands on a frame.
                 if (plain == frame->size || plain > area.size() - dataAt || !frameOrEndAt(area, dataAt + plain, version))

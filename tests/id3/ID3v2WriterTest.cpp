@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -217,6 +218,16 @@ TEST_P(ID3v2WriterTest, NewValuesOtherFramesAsTheyWere) {
     EXPECT_EQ(k, kept.size()) << "a frame that does not change was lost or changed";
     EXPECT_EQ(now.size(), kept.size() + 5);
 
+    // The padding a rewrite gives takes the next change in place.
+    id3::ID3v2Changes next;
+    next.Title = std::string(200, 'x');
+    {
+        platform::File file;
+        ASSERT_FALSE(file.open(dir.file("song.mp3"), platform::File::Mode::ReadWrite));
+        ASSERT_FALSE(id3::PlanID3v2Write(file, dir.file("song.mp3"), next, plan));
+        EXPECT_TRUE(plan.rewrite.inPlace);
+    }
+
     if (std::string(REFERENCE_READER) == "") GTEST_SKIP() << "TagLib is there in the Linux build only";
     EXPECT_EQ(tagLibFields(dir, dir.file("song.mp3")), kSeen);
     const std::string python = pythonWithMutagen(dir);
@@ -237,6 +248,117 @@ INSTANTIATE_TEST_SUITE_P(
                     WriteCase{"V24PlainSizesRewritten", 4, 0, plainSizes24(), 0, false, true},
                     WriteCase{"V22WithPaddingInPlace", 2, 0, frames22(), 1024, true},
                     WriteCase{"V22WithoutPaddingRewritten", 2, 0, frames22(), 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ID3v2WriteTest, FileWithoutATagGetsNone) {
+    TempDir dir;
+    dir.write("song.mp3", kAudio);
+    platform::File file;
+    ASSERT_FALSE(file.open(dir.file("song.mp3"), platform::File::Mode::ReadWrite));
+    id3::ID3v2Write plan;
+    ASSERT_FALSE(id3::PlanID3v2Write(file, dir.file("song.mp3"), changes(), plan));
+    EXPECT_FALSE(plan.writes());
+    ASSERT_FALSE(id3::ApplyID3v2Write(file, dir.file("song.mp3"), plan));
+    EXPECT_EQ(dir.snapshot(), (std::map<std::string, std::string>{{"song.mp3", kAudio}}));
+}
+
+struct RuleCase {
+    const char* name;
+    std::string tag;  // the tag region
+    id3::ID3v2Changes changes;
+    std::string seen;  // by TagLib
+    friend void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
+};
+
+id3::ID3v2Changes change(std::optional<std::string> id3::ID3v2Changes::*field, std::string value) {
+    id3::ID3v2Changes c;
+    c.*field = std::move(value);
+    return c;
+}
+
+std::string fieldsSeen(const std::string& title, const std::string& artist = "", const std::string& album = "",
+                       const std::string& comment = "", const std::string& genre = "", const std::string& year = "") {
+    return "title=" + title + "\nartist=" + artist + "\nalbum=" + album + "\ncomment=" + comment + "\ngenre=" + genre +
+           "\ntrack=\nyear=" + year + "\n";
+}
+
+class ID3v2FieldRuleTest : public testing::TestWithParam<RuleCase> {};
+
+TEST_P(ID3v2FieldRuleTest, TagLibSeesTheFields) {
+    if (std::string(REFERENCE_READER) == "") GTEST_SKIP() << "TagLib is there in the Linux build only";
+    const RuleCase& c = GetParam();
+    const id3::ID3v2Rewrite rewrite = id3::RewriteID3v2({c.tag.begin(), c.tag.end()}, c.changes);
+    ASSERT_EQ(rewrite.refused, "");
+    TempDir dir;
+    dir.write("song.mp3", std::string(rewrite.image.begin(), rewrite.image.end()) + kAudio);
+    EXPECT_EQ(tagLibFields(dir, dir.file("song.mp3")), c.seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, ID3v2FieldRuleTest,
+    testing::Values(
+        RuleCase{"MissingFramesAdded", tag(3, 0, frame23("TIT2", latin1("Only")) + std::string(100, '\0')),
+                 [] {
+                     id3::ID3v2Changes c = changes();
+                     c.Album = "New Album";
+                     return c;
+                 }(),
+                 fieldsSeen("\xC3\x9Cn\xC3\xAF \xE2\x98\x83 \xF0\x9F\x8E\xB5", "Mot\xC3\xB6rhead", "New Album",
+                            "\xC3\x87omment \xE2\x9C\x93", "Trip-Hop", "1999")},
+        RuleCase{"EmptyValueTakesTheFrameOut",
+                 tag(4, 0, frame24("TIT2", latin1("Kept")) + frame24("TALB", latin1("Gone"))),
+                 change(&id3::ID3v2Changes::Album, ""), fieldsSeen("Kept")},
+        RuleCase{"DescribedCommentsAreNotTheComment",
+                 tag(4, 0, frame24("COMM", comm("iTunNORM", " 0000044E")) + frame24("TIT2", latin1("T"))),
+                 change(&id3::ID3v2Changes::Comment, "Mine"), fieldsSeen("T", "", "", "Mine")},
+        RuleCase{"TheOtherVersionsYearFrameToo",
+                 tag(3, 0, frame23("TDRC", latin1("1970")) + frame23("TIT2", latin1("T")) + frame23("TYER", latin1("1971"))),
+                 change(&id3::ID3v2Changes::Year, "2001"), fieldsSeen("T", "", "", "", "", "2001")},
+        RuleCase{"CompressedTitleReplaced",
+                 tag(3, 0, frame23("TIT2", bigEndian32(4) + zlibbed(latin1("Old")), '\x80')),
+                 change(&id3::ID3v2Changes::Title, "New"), fieldsSeen("New")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RefusedCase {
+    const char* name;
+    std::string tag;
+    std::string reason;
+    friend void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ID3v2RefusedTest : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(ID3v2RefusedTest, LeftAloneWithAReason) {
+    const RefusedCase& c = GetParam();
+    const id3::ID3v2Rewrite rewrite = id3::RewriteID3v2({c.tag.begin(), c.tag.end()}, changes());
+    EXPECT_EQ(rewrite.refused, c.reason);
+    EXPECT_TRUE(rewrite.image.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tags, ID3v2RefusedTest,
+    testing::Values(
+        RefusedCase{"UnsynchronisedAsAWhole", tag(3, 0x80, unsynchronised(frame23("TIT2", latin1("\xFF\xE0")))),
+                    "the tag is unsynchronised as a whole"},
+        RefusedCase{"V22Compressed", tag(2, 0x40, frame22("TT2", latin1("Zip"))), "the tag is compressed"},
+        RefusedCase{"ChecksumOfTheFrames",
+                    tag(3, 0x40, bigEndian32(10) + "\x80" + kNul + bigEndian32(0) + "\x12\x34\x56\x78" +
+                                     frame23("TIT2", latin1("T"))),
+                    "the tag's extended header holds a checksum"},
+        RefusedCase{"EncryptedTitle", tag(3, 0, frame23("TIT2", "\x80" + latin1("secret"), 0x40)),
+                    "a title frame is encrypted"},
+        RefusedCase{"EncryptedComment", tag(4, 0, frame24("COMM", "\x80" + comm("", "secret"), 0x04)),
+                    "a comment frame is encrypted"},
+        RefusedCase{"FramesAfterZeros",
+                    tag(3, 0, frame23("TIT2", latin1("T")) + std::string(20, '\0') + frame23("TPE1", latin1("Lost"))),
+                    "the tag's frames cannot be followed to its end"},
+        RefusedCase{"GarbageAfterTheFrames", tag(4, 0, frame24("TIT2", latin1("T")) + "garbage"),
+                    "the tag's frames cannot be followed to its end"},
+        RefusedCase{"UnknownFlags", tag(4, 0x08, frame24("TIT2", latin1("T"))),
+                    "the tag has flags this program does not know"},
+        RefusedCase{"PastTheEndOfTheFile", tag(4, 0, frame24("TIT2", latin1("Title"))).substr(0, 20),
+                    "the tag runs past the end of the file"},
+        RefusedCase{"NoTag", "TAG" + std::string(125, ' '), "the file has no ID3v2 tag of version 2.2, 2.3 or 2.4"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -205,10 +205,10 @@ ID3v2Rewrite RewriteID3v2(const std::vector<std::uint8_t>& region, const ID3v2Ch
             if (!valueOf(changes, candidate)) continue;
             const char* other = candidate == Year ? otherYearId(version) : nullptr;
             if (!frame.is(idOf(candidate, version)) && !(other && frame.is(other))) continue;
+            // Only the first comment without a description is the comment.
+            if (candidate == Comment && written[Comment]) continue;
             if (encrypted(frame, version)) return refuse(std::string("a ") + kRoleNames[r] + " frame is encrypted");
             if (candidate == Comment) {
-                // Only the first comment without a description is the comment.
-                if (written[Comment]) continue;
                 comment = frameData(bytes + frame.headerSize, static_cast<std::size_t>(frame.size), version,
                                     frame.formatFlags, style.unsynchronised);
                 if (!comment) return refuse("a comment frame cannot be read");

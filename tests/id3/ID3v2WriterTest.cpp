@@ -319,6 +319,37 @@ INSTANTIATE_TEST_SUITE_P(
                  change(&id3::ID3v2Changes::Title, "New"), fieldsSeen("New")}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A tag with a footer has no padding; the footer repeats the header. TagLib 1.13 loses the
+// last frame before a footer, so mutagen reads it.
+TEST(ID3v2WriteTest, FooterKept) {
+    const std::string bare = tag(4, 0x10, frame24("TIT2", latin1("Old")) + frame24("TPE1", latin1("Kept")));
+    const std::string old = bare + "3DI" + bare.substr(3, 7);
+    const id3::ID3v2Rewrite rewrite =
+        id3::RewriteID3v2({old.begin(), old.end()}, change(&id3::ID3v2Changes::Title, "Longer"));
+    ASSERT_EQ(rewrite.refused, "");
+    EXPECT_FALSE(rewrite.inPlace);
+    const std::string image(rewrite.image.begin(), rewrite.image.end());
+    EXPECT_EQ(image.substr(image.size() - 10), "3DI" + image.substr(3, 7));
+    TempDir dir;
+    const std::string python = pythonWithMutagen(dir);
+    if (python.empty()) GTEST_SKIP() << "python3 with mutagen is not here (the POSIX build runs it)";
+    dir.write("song.mp3", image + kAudio);
+    ASSERT_TRUE(runPython(python, dir, kMutagen, {dir.file("song.mp3"), dir.file("seen.txt")})) << dir.read("errors.txt");
+    EXPECT_EQ(dir.read("seen.txt"), "version=2.4\nTIT2=Longer\nTPE1=Kept\nTALB=-\nTDRC=-\nCOMM=-\nTCON=-\n");
+}
+
+// 2.3 keeps the size of the padding in its extended header.
+TEST(ID3v2WriteTest, ExtendedHeaderCountsThePadding) {
+    const std::string ext = bigEndian32(6) + kNul + kNul + bigEndian32(50);
+    const std::string old = tag(3, 0x40, ext + frame23("TIT2", latin1("Old")) + std::string(50, '\0'));
+    const id3::ID3v2Rewrite rewrite = id3::RewriteID3v2({old.begin(), old.end()}, change(&id3::ID3v2Changes::Title, "Longer"));
+    ASSERT_EQ(rewrite.refused, "");
+    EXPECT_TRUE(rewrite.inPlace);
+    const std::string image(rewrite.image.begin(), rewrite.image.end());
+    EXPECT_EQ(image.substr(10, 10), bigEndian32(6) + kNul + kNul + bigEndian32(47));
+    EXPECT_EQ(image.substr(20), frame23("TIT2", latin1("Longer")) + std::string(47, '\0'));
+}
+
 struct RefusedCase {
     const char* name;
     std::string tag;

@@ -150,6 +150,16 @@ bool encrypted(const FrameHeader& frame, int version) {
 // Largest frame and tag sizes the size fields hold.
 constexpr std::uint64_t kMaxSynchsafe = (1u << 28) - 1;
 
+// image over the region that now holds was: only the span that differs, in one write, so that
+// a picture before it stays where it is.
+platform::Error writeOver(platform::File& file, const Bytes& was, const Bytes& image) {
+    const auto first = std::mismatch(image.begin(), image.end(), was.begin()).first;
+    if (first == image.end()) return {};
+    const auto last = std::mismatch(image.rbegin(), image.rend(), was.rbegin()).first.base();
+    const auto offset = static_cast<std::size_t>(first - image.begin());
+    return file.writeAt(offset, image.data() + offset, static_cast<std::size_t>(last - first));
+}
+
 }  // namespace
 
 std::uint64_t ID3v2RegionLength(const std::uint8_t* firstTen) {
@@ -299,12 +309,34 @@ platform::Error ApplyID3v2Write(platform::File& file, const std::string& path, c
         file.close();
         return platform::replaceHead(path, plan.oldRegion.size(), image.data(), image.size(), plan.temporary);
     }
-    // Only the span that changes is written: a picture before it stays where it is.
-    const auto first = std::mismatch(image.begin(), image.end(), plan.oldRegion.begin()).first;
-    if (first == image.end()) return {};
-    const auto last = std::mismatch(image.rbegin(), image.rend(), plan.oldRegion.rbegin()).first.base();
-    const auto offset = static_cast<std::size_t>(first - image.begin());
-    return file.writeAt(offset, image.data() + offset, static_cast<std::size_t>(last - first));
+    return writeOver(file, plan.oldRegion, image);
+}
+
+platform::Error RestoreID3v2(const std::string& path, const std::vector<std::uint8_t>& oldRegion,
+                             const std::vector<std::uint8_t>& image, const std::string& temporary) {
+    if (auto e = platform::setAttributes(path, platform::AttrNormal)) return e;
+    platform::File file;
+    if (auto e = file.open(path, platform::File::Mode::ReadWrite)) return e;
+    std::uint64_t length = 0;
+    if (auto e = file.length(length)) return e;
+    Bytes now(static_cast<std::size_t>(std::min<std::uint64_t>(length, std::max(oldRegion.size(), image.size()))));
+    if (auto e = file.readAt(0, now.data(), now.size())) return e;
+    const auto startsWith = [&](const Bytes& bytes) {
+        return now.size() >= bytes.size() && std::equal(bytes.begin(), bytes.end(), now.begin());
+    };
+    if (startsWith(oldRegion)) return {};
+    const bool sameLength = oldRegion.size() == image.size();
+    bool cut = sameLength && now.size() >= image.size();
+    for (std::size_t i = 0; cut && i < image.size(); ++i) cut = now[i] == image[i] || now[i] == oldRegion[i];
+    if (!cut && !startsWith(image))
+        return platform::makeError(platform::ErrFileNotFound,
+                                   "the ID3v2 tag written by the last run is no longer at the start of " + path);
+    if (sameLength) {
+        now.resize(image.size());
+        return writeOver(file, now, oldRegion);
+    }
+    file.close();
+    return platform::replaceHead(path, image.size(), oldRegion.data(), oldRegion.size(), temporary);
 }
 
 }  // namespace id3

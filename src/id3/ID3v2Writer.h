@@ -67,4 +67,12 @@ platform::Error PlanID3v2Write(platform::File& file, const std::string& path, co
 // file is closed for that, as Windows does not replace an open file.
 platform::Error ApplyID3v2Write(platform::File& file, const std::string& path, const ID3v2Write& plan);
 
+// Undo of a write: puts oldRegion back at the start of path, but only over the tag the write
+// left there. The file must start with image, or, where a write in place was cut short, with
+// bytes each of which is oldRegion's or image's; one that still starts with oldRegion is left
+// as it is. In place where the lengths are equal, else through temporary as a rewrite does.
+// Attributes are cleared first, as a read-only file must take its tag back.
+platform::Error RestoreID3v2(const std::string& path, const std::vector<std::uint8_t>& oldRegion,
+                             const std::vector<std::uint8_t>& image, const std::string& temporary);
+
 }  // namespace id3

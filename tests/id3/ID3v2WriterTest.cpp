@@ -228,14 +228,26 @@ TEST_P(ID3v2WriterTest, NewValuesOtherFramesAsTheyWere) {
         EXPECT_TRUE(plan.rewrite.inPlace);
     }
 
-    if (std::string(REFERENCE_READER) == "") GTEST_SKIP() << "TagLib is there in the Linux build only";
-    EXPECT_EQ(tagLibFields(dir, dir.file("song.mp3")), kSeen);
-    const std::string python = pythonWithMutagen(dir);
-    ASSERT_FALSE(python.empty());
-    ASSERT_TRUE(runPython(python, dir, kMutagen, {dir.file("song.mp3"), dir.file("seen.txt")})) << dir.read("errors.txt");
-    EXPECT_EQ(dir.read("seen.txt"), "version=2." + std::to_string(c.version) +
-                                        "\nTIT2=\xC3\x9Cn\xC3\xAF \xE2\x98\x83 \xF0\x9F\x8E\xB5\nTPE1=Mot\xC3\xB6rhead\n"
-                                        "TALB=Old Album\nTDRC=1999\nCOMM=\xC3\x87omment \xE2\x9C\x93\nTCON=Trip-Hop\n");
+    // What other taggers see (TagLib and mutagen are there in the Linux build).
+    if (std::string(REFERENCE_READER) != "") {
+        EXPECT_EQ(tagLibFields(dir, dir.file("song.mp3")), kSeen);
+        const std::string python = pythonWithMutagen(dir);
+        ASSERT_FALSE(python.empty());
+        ASSERT_TRUE(runPython(python, dir, kMutagen, {dir.file("song.mp3"), dir.file("seen.txt")}))
+            << dir.read("errors.txt");
+        EXPECT_EQ(dir.read("seen.txt"), "version=2." + std::to_string(c.version) +
+                                            "\nTIT2=\xC3\x9Cn\xC3\xAF \xE2\x98\x83 \xF0\x9F\x8E\xB5\nTPE1=Mot\xC3\xB6rhead\n"
+                                            "TALB=Old Album\nTDRC=1999\nCOMM=\xC3\x87omment \xE2\x9C\x93\nTCON=Trip-Hop\n");
+        std::filesystem::remove(dir.file("taglib.txt"));
+        for (const char* f : {"seen.txt", "errors.txt", "script.py", "probe.txt"}) std::filesystem::remove(dir.file(f));
+    }
+
+    // Undo gives the file back byte for byte.
+    std::string temporary;
+    ASSERT_FALSE(platform::temporaryNameBeside(dir.file("song.mp3"), temporary));
+    ASSERT_FALSE(id3::RestoreID3v2(dir.file("song.mp3"), {oldTag.begin(), oldTag.end()},
+                                   {newTag.begin(), newTag.end()}, temporary));
+    EXPECT_EQ(dir.snapshot(), (std::map<std::string, std::string>{{"song.mp3", oldTag + kAudio}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -261,6 +273,73 @@ TEST(ID3v2WriteTest, FileWithoutATagGetsNone) {
     ASSERT_FALSE(id3::ApplyID3v2Write(file, dir.file("song.mp3"), plan));
     EXPECT_EQ(dir.snapshot(), (std::map<std::string, std::string>{{"song.mp3", kAudio}}));
 }
+
+// Undo after a write that did not end as planned, or whose tag was changed since.
+struct RestoreCase {
+    const char* name;
+    std::size_t padding;  // 0: the write is a rewrite
+    // What became of the written file: the old region, the new image and the file now.
+    std::string (*state)(const std::string& oldTag, const std::string& newTag, const std::string& file);
+    bool restored;  // else refused, the file left as it is
+    friend void PrintTo(const RestoreCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ID3v2RestoreTest : public testing::TestWithParam<RestoreCase> {};
+
+TEST_P(ID3v2RestoreTest, OnlyOverTheTagWritten) {
+    const RestoreCase& c = GetParam();
+    TempDir dir;
+    const std::string oldTag = tag(3, 0, joined(frames23()) + std::string(c.padding, '\0'));
+    dir.write("song.mp3", oldTag + kAudio);
+    id3::ID3v2Write plan;
+    {
+        platform::File file;
+        ASSERT_FALSE(file.open(dir.file("song.mp3"), platform::File::Mode::ReadWrite));
+        ASSERT_FALSE(id3::PlanID3v2Write(file, dir.file("song.mp3"), changes(), plan));
+        ASSERT_FALSE(id3::ApplyID3v2Write(file, dir.file("song.mp3"), plan));
+    }
+    const std::string newTag(plan.rewrite.image.begin(), plan.rewrite.image.end());
+    const std::string now = c.state(oldTag, newTag, dir.read("song.mp3"));
+    dir.write("song.mp3", now);
+    // Read-only, as the attribute step of a run may leave it: the tag goes back all the same.
+    ASSERT_FALSE(platform::setAttributes(dir.file("song.mp3"), platform::AttrReadOnly));
+    std::string temporary;
+    ASSERT_FALSE(platform::temporaryNameBeside(dir.file("song.mp3"), temporary));
+    const platform::Error e = id3::RestoreID3v2(dir.file("song.mp3"), plan.oldRegion, plan.rewrite.image, temporary);
+    EXPECT_EQ(e.number, c.restored ? 0 : platform::ErrFileNotFound) << e.description;
+    ASSERT_FALSE(platform::setAttributes(dir.file("song.mp3"), platform::AttrNormal));
+    EXPECT_EQ(dir.snapshot(), (std::map<std::string, std::string>{{"song.mp3", c.restored ? oldTag + kAudio : now}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, ID3v2RestoreTest,
+    testing::Values(
+        RestoreCase{"InPlaceCutShort", 2048,
+                    [](const std::string& oldTag, const std::string& newTag, const std::string&) {
+                        // The first half of what changes is written, the rest is not.
+                        std::size_t first = 0, last = newTag.size();
+                        while (newTag[first] == oldTag[first]) ++first;
+                        while (newTag[last - 1] == oldTag[last - 1]) --last;
+                        const std::size_t half = first + (last - first) / 2;
+                        return newTag.substr(0, half) + oldTag.substr(half) + kAudio;
+                    },
+                    true},
+        RestoreCase{"RewriteKilledBeforeItsRename", 0,
+                    [](const std::string& oldTag, const std::string&, const std::string&) { return oldTag + kAudio; },
+                    true},
+        RestoreCase{"Rewritten", 0,
+                    [](const std::string&, const std::string&, const std::string& file) { return file; }, true},
+        RestoreCase{"ChangedSince", 2048,
+                    [](const std::string&, const std::string&, const std::string& file) {
+                        std::string changed = file;
+                        changed[changed.find("TPE1") + 11] ^= 0x20;  // another tagger's artist
+                        return changed;
+                    },
+                    false},
+        RestoreCase{"RewrittenThenCut", 0,
+                    [](const std::string&, const std::string& newTag, const std::string&) { return newTag.substr(0, 100); },
+                    false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct RuleCase {
     const char* name;

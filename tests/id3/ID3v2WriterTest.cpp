@@ -64,7 +64,7 @@ std::vector<Frame> frames23() {
             {frame23("TIT2", latin1("Old Title")), true},
             {frame23("TPE1", latin1("Old Artist")), true},
             {frame23("TALB", bigEndian32(10) + zlibbed(latin1("Old Album")), '\x80')},  // compressed, kept
-            {frame23("TXXX", latin1("Mood" + kNul + "calm"), '\0')},
+            {frame23("TXXX", latin1("Mood" + kNul + "calm"))},
             {frame23("PRIV", "owner" + kNul + "\x01\x02\x03")},
             {withStatus(frame23("XYZ1", "abc"), 0x40)},
             {frame23("COMM", comm("iTunNORM", " 0000044E"))},
@@ -176,6 +176,9 @@ out.append("TCON=" + (", ".join(t["TCON"].genres) if "TCON" in t else "-"))
 open(sys.argv[2], "w", encoding="utf-8").write("\n".join(out) + "\n")
 )";
 
+// The frames of the fields that change, in every version.
+const std::string kChangedIds = "TIT2 TPE1 TDRC TYER COMM TCON TT2 TP1 TYE COM TCO";
+
 class ID3v2WriterTest : public testing::TestWithParam<WriteCase> {};
 
 TEST_P(ID3v2WriterTest, NewValuesOtherFramesAsTheyWere) {
@@ -213,7 +216,7 @@ TEST_P(ID3v2WriterTest, NewValuesOtherFramesAsTheyWere) {
     std::size_t k = 0;
     for (const std::string& frame : now) {
         if (k < kept.size() && frame == kept[k]) ++k;
-        else EXPECT_NE(std::string("TIT2 TPE1 TDRC TYER COMM TCON TT2 TP1 TYE COM TCO").find(frame.substr(0, c.version == 2 ? 3 : 4)), std::string::npos) << frame.substr(0, 4);
+        else EXPECT_NE(kChangedIds.find(frame.substr(0, c.version == 2 ? 3 : 4)), std::string::npos) << frame;
     }
     EXPECT_EQ(k, kept.size()) << "a frame that does not change was lost or changed";
     EXPECT_EQ(now.size(), kept.size() + 5);

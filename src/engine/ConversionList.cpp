@@ -41,6 +41,13 @@ void ConversionList::removePositions(const std::vector<int>& ascendingPositions)
     entries_.resize(kept);
 }
 
+void ConversionList::reorder(const std::vector<int>& order) {
+    std::vector<Entry> reordered;
+    reordered.reserve(entries_.size());
+    for (int from : order) reordered.push_back(std::move(entries_[static_cast<std::size_t>(from)]));
+    entries_ = std::move(reordered);
+}
+
 void ConversionList::clear() {
     entries_.clear();
     index_.clear();

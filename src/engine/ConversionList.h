@@ -29,6 +29,9 @@ public:
     AddResult add(const std::string& name, const std::string& directory);
     // Removes the given positions (ascending, each once) in one pass; order of the rest kept.
     void removePositions(const std::vector<int>& ascendingPositions);
+    // Puts the entries in a new order: position i gets the entry that was at order[i]. order
+    // holds every position once; the pairs stay what they are.
+    void reorder(const std::vector<int>& order);
     void clear();
 
 private:

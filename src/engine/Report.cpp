@@ -1,15 +1,14 @@
 #include "engine/Report.h"
 
-#include <algorithm>
-
 namespace engine {
 
 std::string ProblemReport(const std::string& heading, const std::vector<std::string>& problems) {
-    constexpr std::size_t kMaxLines = 20;
-    std::string text = heading + "\n";
-    const std::size_t shown = std::min(kMaxLines, problems.size());
-    for (std::size_t i = 0; i < shown; ++i) text += "\n" + problems[i];
-    if (problems.size() > shown) text += "\n\n... and " + std::to_string(problems.size() - shown) + " more.";
+    std::size_t size = heading.size() + 1;
+    for (const std::string& line : problems) size += line.size() + 1;
+    std::string text;
+    text.reserve(size);
+    text.append(heading).append("\n");
+    for (const std::string& line : problems) text.append("\n").append(line);
     return text;
 }
 

@@ -5,7 +5,7 @@
 
 namespace engine {
 
-// A heading, then at most 20 lines, then how many more there were.
+// A heading, then every line: the window shows it scrollable, however long.
 std::string ProblemReport(const std::string& heading, const std::vector<std::string>& problems);
 
 // The status line after a run: "30 files renamed, 2 left as they were: see the report".

@@ -9,6 +9,9 @@ public:
     virtual ~UserInterface() = default;
     // A modal box titled with the program's name, OK button, no icon.
     virtual void showMessage(const std::string& text) = 0;
+    // The report after a run or an undo: the files not handled as asked, one a line, as many
+    // as there were. A message unless the window has a better place for long text.
+    virtual void showReport(const std::string& text) { showMessage(text); }
     virtual void setBusy(bool busy) = 0;
     // Re-read the source listing and refill the source list.
     virtual void refreshSourceList() = 0;

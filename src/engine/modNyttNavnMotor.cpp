@@ -788,7 +788,7 @@ struct RenameEngine::Run {
             if (!cancelled.empty()) engine.ui_.showMessage(cancelled);
             return;
         }
-        engine.ui_.showMessage((cancelled.empty() ? std::string() : cancelled + "\n\n") +
+        engine.ui_.showReport((cancelled.empty() ? std::string() : cancelled + "\n\n") +
                                ProblemReport("Some files were not handled as asked:", problems));
     }
 };
@@ -962,7 +962,8 @@ void RenameEngine::UndoLast() {
                                  : " The other files cannot be undone: the undo log could not be shortened.");
     if (!outcome.problems.empty())
         text += (text.empty() ? "" : "\n\n") + ProblemReport("Some files could not be put back:", outcome.problems);
-    if (!text.empty()) ui_.showMessage(text);
+    if (outcome.problems.empty() && !text.empty()) ui_.showMessage(text);
+    else if (!text.empty()) ui_.showReport(text);
 }
 
 }  // namespace engine

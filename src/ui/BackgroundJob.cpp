@@ -130,6 +130,14 @@ void BackgroundJob::showMessage(const std::string& text) {
     });
 }
 
+void BackgroundJob::showReport(const std::string& text) {
+    onWindowThread([&] {
+        messageShown_ = true;
+        target_.showReport(text);
+        messageShown_ = false;
+    });
+}
+
 void BackgroundJob::setBusy(bool busy) {
     onWindowThread([&] { target_.setBusy(busy); });
 }

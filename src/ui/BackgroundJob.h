@@ -29,6 +29,7 @@ public:
     static constexpr int kProgressDelayMs = 500;
 
     void showMessage(const std::string& text) override;
+    void showReport(const std::string& text) override;
     void setBusy(bool busy) override;
     void refreshSourceList() override;
     void setUndoEnabled(bool enabled) override;

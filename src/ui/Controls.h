@@ -1,9 +1,12 @@
 #pragma once
-// What every page does to its controls: name them, make buttons, switch groups on and off.
+// What every page does to its controls: name them, make buttons, switch groups on and off,
+// place dialogs.
 #include <QPushButton>
+#include <QScreen>
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace ui {
@@ -25,6 +28,22 @@ inline QPushButton* pushButton(QWidget* parent, const char* name, const char* ca
     auto* b = named(new QPushButton(QString::fromUtf8(caption), parent), name);
     b->setToolTip(QString::fromUtf8(tip));
     return b;
+}
+
+// A dialog opens over the middle of the window it belongs to, kept on that window's screen.
+inline void centreOn(QWidget* dialog, const QWidget* owner) {
+    if (!owner) return;
+    const QWidget* window = owner->window();
+    QRect frame = dialog->frameGeometry();
+    frame.moveCenter(window->frameGeometry().center());
+    if (const QScreen* screen = window->screen()) {
+        const QRect room = screen->availableGeometry();
+        frame.moveRight(std::min(frame.right(), room.right()));
+        frame.moveBottom(std::min(frame.bottom(), room.bottom()));
+        frame.moveLeft(std::max(frame.left(), room.left()));
+        frame.moveTop(std::max(frame.top(), room.top()));
+    }
+    dialog->move(frame.topLeft());
 }
 
 inline void enable(std::initializer_list<QWidget*> widgets, bool enabled) {

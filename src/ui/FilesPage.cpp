@@ -5,15 +5,18 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "ui/Controls.h"
+#include "ui/ConversionListView.h"
 #include "ui/DirectoryBrowser.h"
 #include "ui/DriveSelector.h"
 #include "ui/KeyFilters.h"
 #include "ui/MessageBox.h"
 #include "ui/NameListModel.h"
 #include "ui/SettingsKey.h"
+#include "ui/SortOrder.h"
 #include "ui/Twips.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QItemSelection>
@@ -24,6 +27,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <numeric>
 #include <unordered_map>
 #include <utility>
 
@@ -107,7 +111,10 @@ FilesPage::FilesPage(QSettings& settings, QWidget* parent) : QWidget(parent), se
     refreshSourceList();
 }
 
-FilesPage::~FilesPage() = default;
+FilesPage::~FilesPage() {
+    // The model reads list_, which goes before the views do: they must not ask it on the way.
+    delete convertModel_;
+}
 
 void FilesPage::buildControls() {
     // The window places the frame on its tab; alone (tests) it keeps the frame's size.
@@ -139,12 +146,16 @@ void FilesPage::buildControls() {
     cmdAddAll_ = pushButton(this, "cmdAddAll", "-->>", "Add all");
     cmdRemAll_ = pushButton(this, "cmdRemAll", "<<--", "Remove all");
     cmdRem1_ = pushButton(this, "cmdRem1", "<--", "Remove selected file(s)");
+    // The order of the list is the order of the run: these move entries within it.
+    cmdUp_ = pushButton(this, "cmdUp", "Up", "Move the selected file(s) up (Ctrl+Up)");
+    cmdDown_ = pushButton(this, "cmdDown", "Down", "Move the selected file(s) down (Ctrl+Down)");
 
-    convertModel_ = new ConversionListModel(list_, ConversionListModel::Field::Name, this);
-    lstConvert_ = makeList(this, "lstConvert", convertModel_, true);
+    convertModel_ = new ConversionListModel(list_, this);
+    lstConvert_ = new ConversionListView(convertModel_, this);
+    lstConvert_->setObjectName("lstConvert");
     lstConvert_->setToolTip("Files to convert");
-    pathModel_ = new ConversionListModel(list_, ConversionListModel::Field::Directory, this);
-    lstPath_ = makeList(this, "lstPath", pathModel_, false);
+    lstPath_ = makeList(this, "lstPath", convertModel_, false);
+    lstPath_->setModelColumn(ConversionListModel::Directory);
 
     drvDest_ = new DriveSelector(this);
     drvDest_->setObjectName("drvDest");
@@ -174,6 +185,13 @@ void FilesPage::buildControls() {
     connect(cmdRemAll_, &QPushButton::clicked, this, &FilesPage::cmdRemAll_Click);
     connect(cmdRem1_, &QPushButton::clicked, this, &FilesPage::cmdRem1_Click);
     connect(cmdMkDir_, &QPushButton::clicked, this, &FilesPage::cmdMkDir_Click);
+    connect(cmdUp_, &QPushButton::clicked, this, &FilesPage::cmdUp_Click);
+    connect(cmdDown_, &QPushButton::clicked, this, &FilesPage::cmdDown_Click);
+    connect(lstConvert_, &ConversionListView::deleteRequested, this, &FilesPage::cmdRem1_Click);
+    connect(lstConvert_, &ConversionListView::moveRequested, this, &FilesPage::moveSelected);
+    connect(lstConvert_, &ConversionListView::filesDropped, this, &FilesPage::addDropped);
+    connect(lstConvert_, &ConversionListView::rowsDropped, this, &FilesPage::moveRows);
+    connect(lstConvert_->header(), &QHeaderView::sectionClicked, this, &FilesPage::sortBy);
     connect(drvSource_, &QComboBox::activated, this, [this] { userChoseDrive(true); });
     connect(drvDest_, &QComboBox::activated, this, [this] { userChoseDrive(false); });
     connect(dirSource_, &DirectoryBrowser::openRequested, this,
@@ -206,11 +224,16 @@ void FilesPage::layOut() {
     const QSize base = twipsRect(120, 360, 10815, 5295).size();
     const int dx = std::max(0, width() - base.width());
     const int dy = std::max(0, height() - base.height());
-    // The four columns of names share the extra width; the buttons between them keep theirs.
-    const int share = dx / 4;
+    // The columns of names share the extra width, the list of files to convert twice over for
+    // its two columns; the buttons between them keep theirs.
+    const int share = dx / 5;
     const auto extraWidth = [&](Column c) {
-        if (c == Column::Buttons) return 0;
-        return c == Column::Destination ? dx - 3 * share : share;
+        switch (c) {
+        case Column::Buttons: return 0;
+        case Column::Convert: return 2 * share;
+        case Column::Destination: return dx - 4 * share;
+        default: return share;
+        }
     };
     const auto shift = [&](Column c) {
         int x = 0;
@@ -227,6 +250,8 @@ void FilesPage::layOut() {
         {cmdAddAll_, 4920, 840, 975, 495, Column::Buttons, Vertical::Stay},
         {cmdRemAll_, 4920, 1440, 975, 495, Column::Buttons, Vertical::Stay},
         {cmdRem1_, 4920, 2040, 975, 495, Column::Buttons, Vertical::Stay},
+        {cmdUp_, 4920, 3240, 975, 495, Column::Buttons, Vertical::Stay},
+        {cmdDown_, 4920, 3840, 975, 495, Column::Buttons, Vertical::Stay},
         {lstConvert_, 6000, 240, 2295, 4935, Column::Convert, Vertical::Grow},
         {drvDest_, 8400, 240, 2295, 315, Column::Destination, Vertical::Stay},
         {dirDest_, 8400, 600, 2295, 4140, Column::Destination, Vertical::Grow},
@@ -239,6 +264,8 @@ void FilesPage::layOut() {
         if (slot.vertical == Vertical::Grow) r.setHeight(r.height() + dy);
         slot.widget->setGeometry(r);
     }
+    // The file column keeps half the list; the new name stretches over the rest.
+    lstConvert_->header()->resizeSection(ConversionListModel::File, lstConvert_->width() / 2);
 }
 
 void FilesPage::resizeEvent(QResizeEvent* event) {
@@ -384,6 +411,7 @@ void FilesPage::dirDest_Change() {
     readListing(dirDest_->path(), destListingModel_);
     save("Dpath", dirDest_->path());
     followDrive(false);
+    emit destinationChanged();
 }
 
 // Browsing across a mount point moves onto another volume: the drive selector follows.
@@ -434,12 +462,12 @@ void FilesPage::message(const QString& text) { MessageBox::show(this, text); }
 
 void FilesPage::conversionListChanged() {
     convertModel_->entriesReset();
-    pathModel_->entriesReset();
+    listEdited();
 }
 
 void FilesPage::conversionListGrew() {
     convertModel_->entriesAppended();
-    pathModel_->entriesAppended();
+    listEdited();
 }
 
 void FilesPage::RefillSourceList() {
@@ -453,7 +481,17 @@ void FilesPage::RefillSourceList() {
     sourceModel_->setNames(std::move(names));
 }
 
-std::vector<int> FilesPage::selectedRows(QListView* view) const {
+void FilesPage::listEdited() {
+    sortColumn_ = -1;
+    lstConvert_->header()->setSortIndicatorShown(false);
+    emit conversionListEdited();
+}
+
+void FilesPage::showPlan(engine::DryRunResult plan) { convertModel_->setPlan(std::move(plan)); }
+
+void FilesPage::planPending() { convertModel_->setPlanPending(true); }
+
+std::vector<int> FilesPage::selectedRows(QAbstractItemView* view) const {
     // The ranges, not selectedRows(): that asks every range about every row, which is
     // quadratic when thousands of single lines were picked with Ctrl.
     std::vector<int> rows;
@@ -465,15 +503,17 @@ std::vector<int> FilesPage::selectedRows(QListView* view) const {
     return rows;
 }
 
-void FilesPage::selectSourceRows(const std::vector<int>& rows) {
+void FilesPage::selectRows(QAbstractItemView* view, const std::vector<int>& rows) {
+    // Runs of neighbouring rows as one range each: thousands of single ranges are slow.
     QItemSelection selection;
+    const QAbstractItemModel* model = view->model();
     for (std::size_t i = 0; i < rows.size();) {
         std::size_t j = i;
         while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1) ++j;
-        selection.select(sourceModel_->index(rows[i]), sourceModel_->index(rows[j]));
+        selection.select(model->index(rows[i], 0), model->index(rows[j], 0));
         i = j + 1;
     }
-    filSource_->selectionModel()->select(selection, QItemSelectionModel::Select);
+    view->selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 void FilesPage::cmdAdd1_Click() {
@@ -511,7 +551,7 @@ void FilesPage::cmdAdd1_Click() {
             }
         }
         sourceModel_->removeRowsAt(removed);
-        selectSourceRows(stillSelected);
+        selectRows(filSource_, stillSelected);
         conversionListGrew();
     }
     if (full) message(QString::fromUtf8(kConversionListFull));
@@ -559,7 +599,11 @@ void FilesPage::cmdRemAll_Click() {
 
 // ---- Files named at start-up ----------------------------------------------------------
 
-void FilesPage::openAtStart(const std::vector<std::string>& names) {
+void FilesPage::openAtStart(const std::vector<std::string>& names) { addNamed(names, true); }
+
+void FilesPage::addDropped(const std::vector<std::string>& paths) { addNamed(paths, false); }
+
+void FilesPage::addNamed(const std::vector<std::string>& names, bool showFirst) {
     // A file counts when the lists would show it: a regular file its directory lists. Each
     // directory is read once, however many of its files are named.
     std::unordered_map<std::string, std::vector<std::string>> listings;
@@ -609,7 +653,8 @@ void FilesPage::openAtStart(const std::vector<std::string>& names) {
         }
     }
 
-    if (!firstDirectory.empty() && firstDirectory != dirSource_->path() && !dirSource_->setPath(firstDirectory))
+    if (showFirst && !firstDirectory.empty() && firstDirectory != dirSource_->path() &&
+        !dirSource_->setPath(firstDirectory))
         dirSource_Change();
     // As with Add selected, each file added from the shown directory takes its line away.
     std::unordered_map<std::string, int> taken;
@@ -630,6 +675,89 @@ void FilesPage::openAtStart(const std::vector<std::string>& names) {
 
     if (!notOpened.isEmpty()) message(QString::fromUtf8(kNotOpened) + "\n\n" + notOpened.join('\n'));
     if (full) message(QString::fromUtf8(kConversionListFull));
+}
+
+// ---- Order ---------------------------------------------------------------------------
+
+void FilesPage::reorderList(const std::vector<int>& order, const std::vector<int>& selectedBefore) {
+    std::vector<int> now(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) now[static_cast<std::size_t>(order[i])] = static_cast<int>(i);
+    const int current = lstConvert_->currentIndex().row();
+    list_.reorder(order);
+    convertModel_->entriesReordered(order);
+    std::vector<int> selected;
+    for (int row : selectedBefore) selected.push_back(now[static_cast<std::size_t>(row)]);
+    std::sort(selected.begin(), selected.end());
+    selectRows(lstConvert_, selected);
+    if (current >= 0 && current < static_cast<int>(now.size())) {
+        const QModelIndex index = convertModel_->index(now[static_cast<std::size_t>(current)], 0);
+        lstConvert_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        lstConvert_->scrollTo(index);
+    }
+}
+
+void FilesPage::moveSelected(int step) {
+    const std::vector<int> rows = selectedRows(lstConvert_);
+    if (rows.empty()) return;
+    // Each selected entry swaps with the unselected one beside it; a block that has reached
+    // the end of the list stays there, and the others close up to it.
+    std::vector<int> order(static_cast<std::size_t>(list_.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::vector<bool> selected(order.size(), false);
+    for (int row : rows) selected[static_cast<std::size_t>(row)] = true;
+    const int n = list_.size();
+    for (int k = 0; k < n; ++k) {
+        const int i = step < 0 ? k : n - 1 - k;
+        const int j = i + step;
+        if (!selected[static_cast<std::size_t>(i)] || j < 0 || j >= n || selected[static_cast<std::size_t>(j)]) continue;
+        std::swap(order[static_cast<std::size_t>(i)], order[static_cast<std::size_t>(j)]);
+        selected[static_cast<std::size_t>(j)] = true;
+        selected[static_cast<std::size_t>(i)] = false;
+    }
+    lstConvert_->selectionModel()->clearSelection();
+    reorderList(order, rows);
+    listEdited();
+}
+
+void FilesPage::moveRows(const std::vector<int>& rows, int before) {
+    std::vector<bool> moving(static_cast<std::size_t>(list_.size()), false);
+    for (int row : rows) moving[static_cast<std::size_t>(row)] = true;
+    std::vector<int> order;
+    order.reserve(moving.size());
+    for (int i = 0; i < before && i < list_.size(); ++i)
+        if (!moving[static_cast<std::size_t>(i)]) order.push_back(i);
+    std::vector<int> sortedRows(rows);
+    std::sort(sortedRows.begin(), sortedRows.end());
+    sortedRows.erase(std::unique(sortedRows.begin(), sortedRows.end()), sortedRows.end());
+    order.insert(order.end(), sortedRows.begin(), sortedRows.end());
+    for (int i = std::max(before, 0); i < list_.size(); ++i)
+        if (!moving[static_cast<std::size_t>(i)]) order.push_back(i);
+    lstConvert_->selectionModel()->clearSelection();
+    reorderList(order, sortedRows);
+    listEdited();
+}
+
+void FilesPage::sortBy(int column) {
+    if (column != ConversionListModel::File && column != ConversionListModel::NewName) return;
+    sortOrder_ = column == sortColumn_ && sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    std::vector<QString> texts;
+    texts.reserve(static_cast<std::size_t>(list_.size()));
+    for (int i = 0; i < list_.size(); ++i) {
+        if (column == ConversionListModel::File) {
+            texts.push_back(decodedName(list_.at(i).name));
+        } else {
+            const engine::PlannedFile* f = convertModel_->plannedAt(i);
+            texts.push_back(f ? decodedName(f->newName) : QString());
+        }
+    }
+    const std::vector<int> order = sortedOrder(texts, sortOrder_);
+    const std::vector<int> selected = selectedRows(lstConvert_);
+    lstConvert_->selectionModel()->clearSelection();
+    reorderList(order, selected);
+    sortColumn_ = column;
+    lstConvert_->header()->setSortIndicator(column, sortOrder_);
+    lstConvert_->header()->setSortIndicatorShown(true);
+    emit conversionListEdited();
 }
 
 // ---- New Dir ---------------------------------------------------------------------------

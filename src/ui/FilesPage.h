@@ -2,6 +2,7 @@
 // Frame3 of the "Files" tab: source drive/directory/list, the conversion list with its four
 // move commands, and the destination column with New Dir.
 #include "engine/ConversionList.h"
+#include "engine/DryRun.h"
 #include "ui/SourceFilter.h"
 
 #include <QWidget>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class QAbstractItemView;
 class QComboBox;
 class QListView;
 class QPushButton;
@@ -19,6 +21,7 @@ class QSettings;
 namespace ui {
 
 class ConversionListModel;
+class ConversionListView;
 class DirectoryBrowser;
 class DriveSelector;
 class NameListModel;
@@ -48,6 +51,9 @@ public:
     void refreshAfterJob();
     // The engine changed the list: update lstConvert's view.
     void conversionListChanged();
+    // The new-name column: what a dry run of the list found, or that a newer one is coming.
+    void showPlan(engine::DryRunResult plan);
+    void planPending();
 
     // The list of names filSource shows, and the last listing of the source directory.
     const std::vector<std::string>& sourceNames() const;
@@ -60,6 +66,15 @@ public:
     void cmdRem1_Click();
     void cmdMkDir_Click();
     void RefillSourceList();
+    // The selected entries one place up (-1) or down (+1): buttons and Ctrl+Up/Down.
+    void cmdUp_Click() { moveSelected(-1); }
+    void cmdDown_Click() { moveSelected(1); }
+    // A click on a column's header: the list takes that column's order, ascending first, the
+    // other way round on the next click.
+    void sortBy(int column);
+    // Files and folders dropped from a file manager: added as at start-up, folders giving
+    // their files; the source side stays where it is.
+    void addDropped(const std::vector<std::string>& paths);
 
     // Tests answer the New Dir box here; empty shows the real box. text is what the box holds
     // when it opens; Cancel answers nothing.
@@ -71,6 +86,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+
+signals:
+    // The list, or where its files go, changed: the new names need looking at again.
+    void conversionListEdited();
+    void destinationChanged();
 
 private:
     void buildControls();
@@ -105,10 +125,20 @@ private:
     void message(const QString& text);
     // A source listing was read; capped: it held more than the list can.
     void sourceListingRead(bool capped);
-    void selectSourceRows(const std::vector<int>& rows);
-    std::vector<int> selectedRows(QListView* view) const;
+    static void selectRows(QAbstractItemView* view, const std::vector<int>& rows);
+    std::vector<int> selectedRows(QAbstractItemView* view) const;
     // The engine's list grew at its end: lstConvert and lstPath show the new rows.
     void conversionListGrew();
+    // The list changed otherwise than by a sort: it is no longer in a column's order.
+    void listEdited();
+    // Named files and folders into the list, in that order; what cannot be added is said in
+    // one message. showFirst: the source side moves to the first one's directory.
+    void addNamed(const std::vector<std::string>& names, bool showFirst);
+    void moveSelected(int step);
+    void moveRows(const std::vector<int>& rows, int before);
+    // The list in a new order (position i gets the entry at order[i]); the entries that were
+    // at selectedBefore are selected afterwards, and the current one stays current.
+    void reorderList(const std::vector<int>& order, const std::vector<int>& selectedBefore);
 
     QSettings& settings_;
     engine::ConversionList list_;
@@ -123,7 +153,9 @@ private:
     QPushButton* cmdAddAll_ = nullptr;
     QPushButton* cmdRemAll_ = nullptr;
     QPushButton* cmdRem1_ = nullptr;
-    QListView* lstConvert_ = nullptr;
+    QPushButton* cmdUp_ = nullptr;
+    QPushButton* cmdDown_ = nullptr;
+    ConversionListView* lstConvert_ = nullptr;
     QListView* lstPath_ = nullptr;
     DriveSelector* drvDest_ = nullptr;
     DirectoryBrowser* dirDest_ = nullptr;
@@ -135,8 +167,9 @@ private:
     NameListModel* listingModel_ = nullptr;  // filSourceFilelist
     NameListModel* sourceModel_ = nullptr;   // filSource
     NameListModel* destListingModel_ = nullptr;  // filDest
-    ConversionListModel* convertModel_ = nullptr;  // lstConvert
-    ConversionListModel* pathModel_ = nullptr;     // lstPath
+    ConversionListModel* convertModel_ = nullptr;  // lstConvert, and lstPath's column
+    int sortColumn_ = -1;  // the column the list is in the order of; -1 none
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };
 
 }  // namespace ui

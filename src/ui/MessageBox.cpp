@@ -1,5 +1,7 @@
 #include "ui/MessageBox.h"
 
+#include "ui/frmReport.h"
+
 #include <QMessageBox>
 
 #include <utility>
@@ -22,6 +24,15 @@ void MessageBox::show(QWidget* parent, const QString& text) {
     }
     QMessageBox box(QMessageBox::NoIcon, kProgramTitle, text, QMessageBox::Ok, parent);
     box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+void MessageBox::showReport(QWidget* parent, const QString& text) {
+    if (hook()) {
+        hook()(text);
+        return;
+    }
+    frmReport box(text, parent);
     box.exec();
 }
 

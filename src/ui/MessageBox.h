@@ -13,8 +13,10 @@ inline constexpr const char* kProgramTitle = "Brindlemoxel";
 class MessageBox {
 public:
     static void show(QWidget* parent, const QString& text);
+    // A report of any length: every line, in a text that scrolls and can be copied.
+    static void showReport(QWidget* parent, const QString& text);
 
-    // Tests put a recorder here instead of a blocking box; empty shows real boxes.
+    // Tests put a recorder here instead of a blocking box (reports too); empty shows real boxes.
     using Hook = std::function<void(const QString& text)>;
     static void setHook(Hook hook);
 };

@@ -8,6 +8,7 @@
 #include "ui/BackgroundJob.h"
 #include "ui/Controls.h"
 #include "ui/FilesPage.h"
+#include "ui/LiveNames.h"
 #include "ui/MessageBox.h"
 #include "ui/MiscPage.h"
 #include "ui/Mp3OptionsPage.h"
@@ -122,6 +123,16 @@ frmMain::frmMain(QSettings& settings, std::string undoLogPath, QWidget* parent)
     connect(geometryTimer_, &QTimer::timeout, this, [this] { writeGeometry(); });
     const QByteArray geometry = settings.value(settingsKey(kGeometryKey)).toByteArray();
     if (!geometry.isEmpty()) restoreGeometry(geometry);
+
+    liveNames_ = new LiveNames([this] { return renameOptions(); }, filesPage->conversionList(),
+                               engine_->undoLogPath(), this);
+    for (QWidget* page : std::initializer_list<QWidget*>{newFileNamePage, mp3OptionsPage, miscPage})
+        liveNames_->watch(page);
+    connect(filesPage, &FilesPage::conversionListEdited, liveNames_, [this] { liveNames_->schedule(true); });
+    connect(filesPage, &FilesPage::destinationChanged, liveNames_, [this] { liveNames_->schedule(); });
+    connect(liveNames_, &LiveNames::pending, filesPage, &FilesPage::planPending);
+    connect(liveNames_, &LiveNames::planned, filesPage, &FilesPage::showPlan);
+    liveNames_->schedule(true);
 }
 
 frmMain::~frmMain() = default;
@@ -198,17 +209,25 @@ engine::RenameOptions frmMain::renameOptions() const {
     return o;
 }
 
+bool frmMain::newNamesSettled() const { return liveNames_->settled(); }
+
+void frmMain::runJob(const QString& name, const std::function<void()>& work) {
+    liveNames_->hold();
+    job_->run(name, work);
+    liveNames_->release();
+}
+
 void frmMain::cmdGO_Click() {
     const engine::RenameOptions options = renameOptions();
     runList_ = filesPage->conversionList();
-    job_->run(QStringLiteral("Renaming"), [&] { engine_->Go(options, *runList_); });
+    runJob(QStringLiteral("Renaming"), [&] { engine_->Go(options, *runList_); });
     runList_.reset();
 }
 
 void frmMain::cmdPreview_Click() {
     const engine::RenameOptions options = renameOptions();
     engine::DryRunResult plan;
-    job_->run(QStringLiteral("Preview"), [&] { plan = engine_->DryRun(options, filesPage->conversionList()); });
+    runJob(QStringLiteral("Preview"), [&] { plan = engine_->DryRun(options, filesPage->conversionList()); });
     if (plan.cancelled) return;
     // A run GO would refuse is refused here with GO's words.
     if (!plan.refusal.empty()) {
@@ -220,7 +239,7 @@ void frmMain::cmdPreview_Click() {
 }
 
 void frmMain::cmdUndo_Click() {
-    job_->run(QStringLiteral("Undo last"), [&] { engine_->UndoLast(); });
+    runJob(QStringLiteral("Undo last"), [&] { engine_->UndoLast(); });
 }
 
 QString frmMain::helpPath() {
@@ -262,6 +281,12 @@ void frmMain::showMessage(const std::string& text) {
     // The hourglass belongs to the window, not to the box that asks for a click.
     if (busy_) QApplication::setOverrideCursor(Qt::ArrowCursor);
     MessageBox::show(this, QString::fromStdString(text));
+    if (busy_) QApplication::restoreOverrideCursor();
+}
+
+void frmMain::showReport(const std::string& text) {
+    if (busy_) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    MessageBox::showReport(this, QString::fromStdString(text));
     if (busy_) QApplication::restoreOverrideCursor();
 }
 

@@ -22,6 +22,7 @@ namespace ui {
 
 class BackgroundJob;
 class FilesPage;
+class LiveNames;
 class Mp3OptionsPage;
 class MiscPage;
 class NewFileNamePage;
@@ -43,6 +44,8 @@ public:
     static void setHelpOpener(HelpOpener opener);
 
     engine::RenameOptions renameOptions() const;
+    // The new-name column shows what GO would do now: no change waits for its dry run.
+    bool newNamesSettled() const;
 
     QTabWidget* SSTab1;
     FilesPage* filesPage;
@@ -59,6 +62,7 @@ public:
 
     // engine::UserInterface
     void showMessage(const std::string& text) override;
+    void showReport(const std::string& text) override;
     void setBusy(bool busy) override;
     void refreshSourceList() override;
     void setUndoEnabled(bool enabled) override;
@@ -81,10 +85,13 @@ private:
     void cmdPreview_Click();
     void cmdHelp_Click();
     void cmdEnd_Click();
+    // GO, Undo and Preview on the job's thread; the new names wait meanwhile.
+    void runJob(const QString& name, const std::function<void()>& work);
 
     // The engine runs on the job's thread and speaks through it.
     std::unique_ptr<BackgroundJob> job_;
     std::unique_ptr<engine::RenameEngine> engine_;
+    LiveNames* liveNames_ = nullptr;
     // GO's own copy of the conversion list: the page's views go on reading theirs meanwhile.
     std::optional<engine::ConversionList> runList_;
     bool busy_ = false;

@@ -5,6 +5,9 @@
 #include "ui/PreviewModel.h"
 #include "ui/Twips.h"
 
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -46,21 +49,32 @@ frmPreview::frmPreview(engine::DryRunResult result, QWidget* parent) : QDialog(p
     lstPreview->setModel(model_);
     QHeaderView* header = lstPreview->header();
     header->setStretchLastSection(true);
+    // It opens in the list's order, the order GO goes in; a header click sorts.
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    lstPreview->setSortingEnabled(true);
     header->resizeSection(PreviewModel::File, twips(3000));
     header->resizeSection(PreviewModel::NewName, twips(3600));
     header->resizeSection(PreviewModel::Destination, twips(3000));
+    chkOnlyNotes = named(new QCheckBox(QStringLiteral("Only files with a &note"), this), "chkOnlyNotes");
+    chkOnlyNotes->setToolTip(QStringLiteral("Show only the files GO would refuse or do something more with"));
+    connect(chkOnlyNotes, &QCheckBox::toggled, model_, &PreviewModel::setOnlyNotes);
+    cmdCopy = pushButton(this, "cmdCopy", "&Copy", "Copy the rows shown, tab-separated, for a spreadsheet");
+    connect(cmdCopy, &QPushButton::clicked, this, [this] { QGuiApplication::clipboard()->setText(model_->tabSeparated()); });
     cmdClose = pushButton(this, "cmdClose", "Close", "Close the preview");
     cmdClose->setDefault(true);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(chkOnlyNotes);
     buttons->addStretch();
+    buttons->addWidget(cmdCopy);
     buttons->addWidget(cmdClose);
     auto* column = new QVBoxLayout(this);
     column->addWidget(lblPreviewSummary);
     column->addWidget(lstPreview, 1);
     column->addLayout(buttons);
     resize(twips(15000), twips(7200));
+    centreOn(this, parent);
 }
 
 }  // namespace ui

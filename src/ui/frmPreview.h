@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QTreeView;
@@ -22,6 +23,8 @@ public:
 
     QLabel* lblPreviewSummary;
     QTreeView* lstPreview;
+    QCheckBox* chkOnlyNotes;
+    QPushButton* cmdCopy;
     QPushButton* cmdClose;
 
 private:

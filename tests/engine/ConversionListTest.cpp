@@ -30,6 +30,22 @@ TEST(ConversionList, RemovingPositionsKeepsTheOrderAndFreesThePairs) {
     EXPECT_EQ(list.at(2).name, "2");
 }
 
+TEST(ConversionList, ReorderingKeepsThePairsAndTheirUniqueness) {
+    ConversionList list;
+    list.add("a", "/d/");
+    list.add("b", "/d/");
+    list.add("a", "/e/");
+    list.reorder({2, 0, 1});
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list.at(0), (ConversionList::Entry{"a", "/e/"}));
+    EXPECT_EQ(list.at(1), (ConversionList::Entry{"a", "/d/"}));
+    EXPECT_EQ(list.at(2), (ConversionList::Entry{"b", "/d/"}));
+    EXPECT_EQ(list.add("b", "/d/"), ConversionList::AddResult::Duplicate);
+    list.removePositions({0});
+    EXPECT_FALSE(list.contains("a", "/e/"));
+    EXPECT_TRUE(list.contains("a", "/d/"));
+}
+
 TEST(ConversionList, HoldsAtMost32767Entries) {
     ConversionList list;
     for (int i = 0; i < 32767; ++i) ASSERT_EQ(list.add(std::to_string(i), "/d/"), ConversionList::AddResult::Added);

@@ -527,7 +527,7 @@ TEST_F(EngineTest, DirectoryTooLongForTheLogIsLeftAlone) {
     EXPECT_NE(ui.messages[0].find("too long"), std::string::npos);
 }
 
-TEST_F(EngineTest, ProblemReportShowsTwentyLinesAndACount) {
+TEST_F(EngineTest, ProblemReportShowsEveryLine) {
     tmp.write("taken.mp3", "T");
     for (int i = 0; i < 25; ++i) {
         const std::string name = "f" + std::to_string(i) + ".mp3";
@@ -538,8 +538,9 @@ TEST_F(EngineTest, ProblemReportShowsTwentyLinesAndACount) {
     go();
     ASSERT_EQ(ui.messages.size(), 1u);
     const std::string& m = ui.messages[0];
-    EXPECT_EQ(std::count(m.begin(), m.end(), '\n'), 23) << m;  // heading, 20 lines, the count
-    EXPECT_NE(m.find("... and 5 more."), std::string::npos);
+    EXPECT_EQ(std::count(m.begin(), m.end(), '\n'), 26) << m;  // the heading, a blank line, 25 lines
+    EXPECT_NE(m.find("f24.mp3"), std::string::npos);
+    EXPECT_EQ(m.find("more"), std::string::npos);
 }
 
 TEST(UndoRecordLayout, FieldsSitAtTheirOffsets) {

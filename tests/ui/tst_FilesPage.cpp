@@ -151,22 +151,26 @@ private:
         return QString::fromUtf8(s.value(QString("Brindlemoxel/") + key, "0").toByteArray());
     }
 
-    QListView* list(const char* name) const { return page->findChild<QListView*>(name); }
+    QAbstractItemView* list(const char* name) const { return page->findChild<QAbstractItemView*>(name); }
     ui::DirectoryBrowser* browser(const char* name) const { return page->findChild<ui::DirectoryBrowser*>(name); }
-    static QStringList texts(QListView* view) {
+    // The texts of the column a list shows (lstPath shows the directories of lstConvert's model).
+    static QStringList texts(QAbstractItemView* view) {
+        const auto* single = qobject_cast<QListView*>(view);
+        const int column = single ? single->modelColumn() : 0;
         QStringList out;
-        for (int i = 0; i < view->model()->rowCount(); ++i) out << view->model()->index(i, 0).data().toString();
+        for (int i = 0; i < view->model()->rowCount(); ++i) out << view->model()->index(i, column).data().toString();
         return out;
     }
-    static QList<int> selected(QListView* view) {
+    static QList<int> selected(QAbstractItemView* view) {
         QList<int> rows;
         for (const QModelIndex& i : view->selectionModel()->selectedRows()) rows << i.row();
         std::sort(rows.begin(), rows.end());
         return rows;
     }
-    static void select(QListView* view, std::initializer_list<int> rows) {
+    static void select(QAbstractItemView* view, std::initializer_list<int> rows) {
         view->selectionModel()->clearSelection();
-        for (int r : rows) view->selectionModel()->select(view->model()->index(r, 0), QItemSelectionModel::Select);
+        for (int r : rows)
+            view->selectionModel()->select(view->model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     void click(const char* button) {
         auto* b = page->findChild<QPushButton*>(button);
@@ -525,7 +529,7 @@ private slots:
     void selectingWithClickShiftAndControl() {
         for (const char* n : {"1.mp3", "2.mp3", "3.mp3", "4.mp3", "5.mp3"}) touch(std::string("m/") + n);
         startAt(path("m"), path());
-        QListView* src = list("filSource");
+        QAbstractItemView* src = list("filSource");
         auto at = [&](int row) { return src->visualRect(src->model()->index(row, 0)).center(); };
         QTest::mouseClick(src->viewport(), Qt::LeftButton, {}, at(0));
         QTest::mouseClick(src->viewport(), Qt::LeftButton, Qt::ShiftModifier, at(2));

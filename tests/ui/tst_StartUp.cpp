@@ -26,7 +26,7 @@ void makeTree(const testsupport::TempDir& root) {
 // A relative name in the system's own form.
 std::string native(const QString& relative) { return QDir::toNativeSeparators(relative).toStdString(); }
 
-QStringList texts(const QListView* view) {
+QStringList texts(const QAbstractItemView* view) {
     QStringList out;
     for (int i = 0; i < view->model()->rowCount(); ++i) out << view->model()->index(i, 0).data().toString();
     return out;
@@ -99,7 +99,7 @@ void tst_StartUp::namedFilesAndDirectoriesOpen() {
         listed << directory + QString::fromStdString(entry.name);
     }
     QCOMPARE(listed, entries);
-    QCOMPARE(texts(w.find<QListView>("lstConvert")), [&] {
+    QCOMPARE(texts(w.find<QAbstractItemView>("lstConvert")), [&] {
         QStringList names;
         for (const QString& e : entries) names << e.section('/', -1);
         return names;

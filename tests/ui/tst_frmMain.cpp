@@ -459,7 +459,7 @@ void tst_frmMain::reportAfterARunSeesTheEmptiedList() {
     w.files.write("a.mp3", "A");
     w.files.write("b.mp3", "B");
     listAllAndNameThem(w, "same");  // b.mp3 finds same.mp3 taken
-    auto* lstConvert = w.find<QListView>("lstConvert");
+    auto* lstConvert = w.find<QAbstractItemView>("lstConvert");
     auto* filSource = w.find<QListView>("filSource");
     auto* page = w.window->findChild<ui::FilesPage*>();
     QCOMPARE(lstConvert->model()->rowCount(), 2);

@@ -30,14 +30,18 @@ inline QPushButton* pushButton(QWidget* parent, const char* name, const char* ca
     return b;
 }
 
-// A dialog opens over the middle of the window it belongs to, kept on that window's screen.
-inline void centreOn(QWidget* dialog, const QWidget* owner) {
-    if (!owner) return;
-    const QWidget* window = owner->window();
+// A dialog of the given size opens over the middle of the window it belongs to, no larger
+// than that window's screen has room for, and kept on it.
+inline void placeOver(QWidget* dialog, QSize size, const QWidget* owner) {
+    const QWidget* window = owner ? owner->window() : nullptr;
+    const QScreen* screen = window ? window->screen() : dialog->screen();
+    const QRect room = screen ? screen->availableGeometry() : QRect();
+    if (room.isValid()) size = size.boundedTo(room.size() * 9 / 10);
+    dialog->resize(size);
+    if (!window) return;
     QRect frame = dialog->frameGeometry();
     frame.moveCenter(window->frameGeometry().center());
-    if (const QScreen* screen = window->screen()) {
-        const QRect room = screen->availableGeometry();
+    if (room.isValid()) {
         frame.moveRight(std::min(frame.right(), room.right()));
         frame.moveBottom(std::min(frame.bottom(), room.bottom()));
         frame.moveLeft(std::max(frame.left(), room.left()));

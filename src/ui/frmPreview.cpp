@@ -73,8 +73,7 @@ frmPreview::frmPreview(engine::DryRunResult result, QWidget* parent) : QDialog(p
     column->addWidget(lblPreviewSummary);
     column->addWidget(lstPreview, 1);
     column->addLayout(buttons);
-    resize(twips(15000), twips(7200));
-    centreOn(this, parent);
+    placeOver(this, QSize(twips(15000), twips(7200)), parent);
 }
 
 }  // namespace ui

@@ -36,8 +36,7 @@ frmReport::frmReport(const QString& text, QWidget* parent) : QDialog(parent) {
     auto* column = new QVBoxLayout(this);
     column->addWidget(txtReport, 1);
     column->addLayout(buttons);
-    resize(twips(9000), twips(5400));
-    centreOn(this, parent);
+    placeOver(this, QSize(twips(9000), twips(5400)), parent);
     cmdOK->setFocus();
 }
 

@@ -57,6 +57,11 @@ public:
         QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, at);
     }
 
+    // Waits until the new-name column shows what GO would do now; false if it never does.
+    bool settle() const {
+        return QTest::qWaitFor([this] { return window->newNamesSettled(); }, 5000);
+    }
+
     testsupport::TempDir files;    // the current directory: source and destination at first start
     testsupport::TempDir scratch;  // settings and undo log
     std::unique_ptr<QSettings> settings;

@@ -3,11 +3,16 @@
 // hold, and a file taking the name another file of the run has just given up.
 #include "UiFixture.h"
 #include "ui/FilesPage.h"
+#include "ui/NameListModel.h"
 #include "ui/PreviewModel.h"
 #include "ui/Twips.h"
 #include "ui/frmPreview.h"
+#include "ui/frmReport.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QPlainTextEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -76,6 +81,8 @@ private slots:
     void previewRowsAreWhatGoDoes_data();
     void previewRowsAreWhatGoDoes();
     void previewSitsBesideGoAndTheWindowKeepsItsSize();
+    void previewOpensCentredSortsFiltersAndCopies();
+    void reportShowsEveryLineAndCopies();
 };
 
 void tst_Preview::previewRowsAreWhatGoDoes_data() {
@@ -118,6 +125,17 @@ void tst_Preview::previewRowsAreWhatGoDoes() {
     w.find<QTabWidget>("SSTab1")->setCurrentIndex(3);
     w.click(handling);
 
+    // The column beside "Files to convert" says the same, without a click.
+    QVERIFY(w.settle());
+    std::map<QString, Row> live;
+    const QAbstractItemModel* list = w.find<QAbstractItemView>("lstConvert")->model();
+    for (int r = 0; r < list->rowCount(); ++r) {
+        const QModelIndex name = list->index(r, ui::ConversionListModel::NewName);
+        live[list->index(r, 0).data().toString()] = {
+            list->index(r, 0).data().toString(), name.data().toString(), {}, name.data(Qt::ToolTipRole).toString(),
+            name.data(ui::ConversionListModel::RenamedRole).toBool(), !name.data(Qt::DecorationRole).isNull()};
+    }
+
     std::vector<Row> rows;
     QString shownSummary, title;
     readPreviewWhenOpen(rows, shownSummary, title);
@@ -144,6 +162,11 @@ void tst_Preview::previewRowsAreWhatGoDoes() {
     for (const Row& r : rows) {
         QCOMPARE(r.destination, dir);
         QCOMPARE(r.standsOut, !r.note.isEmpty());
+        const Row& beside = live[r.file];
+        QCOMPARE(beside.newName, r.newName);
+        QCOMPARE(beside.renamed, r.renamed);
+        QCOMPARE(beside.standsOut, !r.renamed);  // the mark
+        QCOMPARE(beside.note, r.note.isEmpty() ? dir + r.newName : r.note);
     }
 
     // GO: every row comes true, and every refusal is reported in the preview's words.
@@ -192,6 +215,129 @@ void tst_Preview::previewSitsBesideGoAndTheWindowKeepsItsSize() {
     w.click("cmdPreview");
     QCOMPARE(w.messages, QStringList{"You have to define a new filename."});
     QVERIFY(!opened);
+}
+
+// Runs check on the next modal dialog of type D, then closes it.
+template <typename D>
+void whenOpen(const std::function<void(D*)>& check) {
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        auto* box = qobject_cast<D*>(QApplication::activeModalWidget());
+        if (!box) return;
+        timer->stop();
+        timer->deleteLater();
+        check(box);
+        box->accept();
+    });
+    timer->start();
+}
+
+void tst_Preview::previewOpensCentredSortsFiltersAndCopies() {
+    Window w;
+    for (const char* name : {"b.mp3", "a.mp3", "c\tx.mp3"}) w.files.write(name, name);
+    auto* page = w.window->findChild<ui::FilesPage*>();
+    page->refreshSourceList();
+    w.click("cmdAddAll");  // a.mp3, b.mp3, c<tab>x.mp3
+    w.files.write("Old b.mp3", "taken");
+    w.find<QTabWidget>("SSTab1")->setCurrentIndex(1);
+    w.click("chkUse_0");
+    QTest::keyClicks(w.find("txtText_0"), "Old ");
+    w.click("chkUse_1");
+    w.click("optOld_1");
+    // The window in the middle of the screen: the preview, smaller than the screen, fits
+    // centred on it without being pushed back onto the screen.
+    QRect frame = w.window->frameGeometry();
+    frame.moveCenter(w.window->screen()->availableGeometry().center());
+    w.window->move(frame.topLeft());
+    const QString dir = QString::fromStdString(w.files.stored());
+
+    QStringList shown, sorted, noted;
+    QString copied, copiedNoted;
+    QPoint centre, windowCentre;
+    whenOpen<ui::frmPreview>([&](ui::frmPreview* box) {
+        centre = box->frameGeometry().center();
+        windowCentre = w.window->frameGeometry().center();
+        const QAbstractItemModel* m = box->lstPreview->model();
+        const auto files = [m] {
+            QStringList out;
+            for (int r = 0; r < m->rowCount(); ++r) out << m->index(r, ui::PreviewModel::File).data().toString();
+            return out;
+        };
+        shown = files();
+        QHeaderView* header = box->lstPreview->header();
+        const auto clickHeader = [header](int section) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(section) + 8, header->height() / 2));
+        };
+        // Descending by the note: the one note first.
+        clickHeader(ui::PreviewModel::Note);
+        if (header->sortIndicatorOrder() != Qt::DescendingOrder) clickHeader(ui::PreviewModel::Note);
+        QCOMPARE(header->sortIndicatorSection(), int(ui::PreviewModel::Note));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        sorted = files();
+        QTest::mouseClick(box->chkOnlyNotes, Qt::LeftButton, {}, QPoint(7, box->chkOnlyNotes->height() / 2));
+        noted = files();
+        QTest::mouseClick(box->cmdCopy, Qt::LeftButton);
+        copiedNoted = QGuiApplication::clipboard()->text();
+        box->chkOnlyNotes->setChecked(false);
+        clickHeader(ui::PreviewModel::File);
+        if (header->sortIndicatorOrder() != Qt::AscendingOrder) clickHeader(ui::PreviewModel::File);
+        QTest::mouseClick(box->cmdCopy, Qt::LeftButton);
+        copied = QGuiApplication::clipboard()->text();
+    });
+    w.click("cmdPreview");
+    QVERIFY2(std::abs(centre.x() - windowCentre.x()) <= 2 && std::abs(centre.y() - windowCentre.y()) <= 2,
+             qPrintable(QStringLiteral("preview centred at %1,%2, the window at %3,%4")
+                            .arg(centre.x()).arg(centre.y()).arg(windowCentre.x()).arg(windowCentre.y())));
+    // It opens in the list's order, the order GO goes in.
+    QCOMPARE(shown, (QStringList{"a.mp3", "b.mp3", "c\tx.mp3"}));
+    // A name with a tab is no name GO gives: the note "not renamed: the new name ..." sorts
+    // after "not renamed: Old ...".
+    QCOMPARE(sorted, (QStringList{"c\tx.mp3", "b.mp3", "a.mp3"}));
+    QCOMPARE(noted, (QStringList{"c\tx.mp3", "b.mp3"}));
+    const QString head = "File\tNew name\tDestination\tNote\n";
+    // A cell with a tab or a quote goes in quotes, its quotes doubled, so that it stays one cell.
+    const QString b = "b.mp3\tOld b.mp3\t" + dir + "\tnot renamed: Old b.mp3 already exists\n";
+    const QString c = "\"c\tx.mp3\"\t\"Old c\tx.mp3\"\t" + dir +
+                      "\t\"not renamed: the new name \"\"Old c\tx.mp3\"\" is not a valid file name\"\n";
+    QCOMPARE(copiedNoted, head + c + b);
+    QCOMPARE(copied, head + "a.mp3\tOld a.mp3\t" + dir + "\t\n" + b + c);
+}
+
+// However many files a run could not handle, its report names every one of them in a text
+// that scrolls, and "Copy" puts it all on the clipboard.
+void tst_Preview::reportShowsEveryLineAndCopies() {
+    Window w;
+    w.files.write("taken.mp3", "T");
+    for (int i = 0; i < 40; ++i) w.files.write("f" + std::to_string(i) + ".mp3", std::to_string(i));
+    auto* page = w.window->findChild<ui::FilesPage*>();
+    page->refreshSourceList();
+    w.click("cmdAddAll");
+    w.find<QTabWidget>("SSTab1")->setCurrentIndex(1);
+    w.click("chkUse_0");
+    QTest::keyClicks(w.find("txtText_0"), "taken");
+    ui::MessageBox::setHook({});  // the real report
+
+    QString text, copied;
+    bool readOnly = false;
+    Qt::TextInteractionFlags flags;
+    whenOpen<ui::frmReport>([&](ui::frmReport* box) {
+        text = box->txtReport->toPlainText();
+        readOnly = box->txtReport->isReadOnly();
+        flags = box->txtReport->textInteractionFlags();
+        QTest::mouseClick(box->cmdCopy, Qt::LeftButton);
+        copied = QGuiApplication::clipboard()->text();
+    });
+    w.click("cmdGO");
+    const QStringList lines = text.split('\n');
+    QCOMPARE(lines.first(), QString("Some files were not handled as asked:"));
+    QCOMPARE(lines.size(), 2 + 40);  // the heading, a blank line, every file (taken.mp3 keeps its name)
+    const QString dir = QString::fromStdString(w.files.stored());
+    QVERIFY(lines.contains(dir + "f39.mp3: not renamed: taken.mp3 already exists"));
+    QVERIFY(readOnly);
+    QVERIFY(flags & Qt::TextSelectableByMouse);
+    QCOMPARE(copied, text);
 }
 
 QTEST_MAIN(tst_Preview)

@@ -112,6 +112,7 @@ void tst_Progress::cancelStopsAfterTheFileInHandAndUndoTakesBackTheRest() {
     QTest::keyClicks(w.find("txtStart_1"), "1");
     w.find<QTabWidget>("SSTab1")->setCurrentIndex(0);
 
+    QVERIFY(w.settle());  // the hook is set while no dry run reads files
     Pause pause("c.mp3");
     PaintCounter paints(w.window.get());
     QString count, current;

@@ -376,7 +376,9 @@ void tst_frmMain::goRenamesAndUndoPutsEverythingBack() {
     w.click("optNumbers_1");
     QTest::keyClicks(w.find("txtStart_1"), "1");
 
-    // Every file operation of the run happens under the hourglass.
+    // Every file operation of the run happens under the hourglass (the new names, looked
+    // for on their own thread, are done first).
+    QVERIFY(w.settle());
     std::set<int> cursors;
     platform::setFaultHook([&](platform::Operation, const std::string&) {
         cursors.insert(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : -1);

@@ -1,5 +1,5 @@
 // How long the "Files" page takes over a directory of many MP3 names: listing, Add all,
-// Remove all, Remove selected, Add selected and RefillSourceList, at two sizes, so that both
+// Remove all, Remove selected, Add selected, RefillSourceList, a sort and a move, at two sizes, so that both
 // the cost and its growth show. Real files in a temporary directory; run offscreen.
 #include "platform/Directory.h"
 #include "ui/FilesPage.h"
@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QItemSelection>
+#include <QAbstractItemView>
 #include <QListView>
 #include <QPushButton>
 #include <QSettings>
@@ -46,7 +47,7 @@ double measure(const std::function<void()>& prepare, const std::function<void()>
     return median(ms);
 }
 
-void selectEvery(QListView* view, int every, int count) {
+void selectEvery(QAbstractItemView* view, int every, int count) {
     QItemSelection selection;
     for (int i = 0, n = 0; n < count && i < view->model()->rowCount(); i += every, ++n)
         selection.select(view->model()->index(i, 0), view->model()->index(i, 0));
@@ -82,7 +83,7 @@ void run(int count, const fs::path& root) {
     auto* remAll = page.findChild<QPushButton*>("cmdRemAll");
     auto* rem1 = page.findChild<QPushButton*>("cmdRem1");
     auto* filSource = page.findChild<QListView*>("filSource");
-    auto* lstConvert = page.findChild<QListView*>("lstConvert");
+    auto* lstConvert = page.findChild<QAbstractItemView*>("lstConvert");
     const int few = std::min(3000, count);
 
     std::vector<std::string> names;
@@ -97,11 +98,15 @@ void run(int count, const fs::path& root) {
                                   [&] { add1->click(); });
     const double refill = measure([&] { remAll->click(); addAll->click(); }, [&] { page.RefillSourceList(); });
     const double reread = measure([&] { remAll->click(); addAll->click(); }, [&] { page.refreshSourceList(); });
+    // A header click: the list sorted by file name, the other way round each time.
+    const double sorted = measure([] {}, [&] { page.sortBy(0); });
+    const double moved = measure([&] { selectEvery(lstConvert, count / few, few); }, [&] { page.cmdDown_Click(); });
 
     std::printf("%6d names: listFiles %7.2f ms | open directory %7.2f ms | Add all %7.2f ms | "
                 "Remove all %7.2f ms | Remove selected (%d) %7.2f ms | Add selected (%d) %7.2f ms | "
-                "RefillSourceList %7.2f ms | re-read + refill %7.2f ms\n",
-                count, listingOnly, open, addAllMs, remAllMs, few, rem1Ms, few, add1Ms, refill, reread);
+                "RefillSourceList %7.2f ms | re-read + refill %7.2f ms | sort by a header %7.2f ms | "
+                "Down (%d) %7.2f ms\n",
+                count, listingOnly, open, addAllMs, remAllMs, few, rem1Ms, few, add1Ms, refill, reread, sorted, few, moved);
     std::printf("        check: %d entries listed, %zu names read\n", page.conversionList().size(), names.size());
 }
 

@@ -4,10 +4,13 @@
 //    close for its tag, an lstat of the new name;
 //  - the preview window: from the click on Preview to the dialog drawn with its rows, and the
 //    dialog alone over a ready dry run;
-//  - GO on the job's own thread, with its progress calls, next to GO called directly.
+//  - GO on the job's own thread, with its progress calls, next to GO called directly;
+//  - the new-name column beside "Files to convert": from an option change to the column
+//    updated and drawn, and the time from a key typed into a text part to the field drawn,
+//    with no dry run under way and while one runs.
 // Medians of 5 rounds (9 pairs for GO) after one warm-up round; offscreen.
 //
-//   preview_bench [--dir DIR] [--only dry|window|go] [N]
+//   preview_bench [--dir DIR] [--only dry|window|go|live] [N]
 #include "Fixture.h"
 #include "NameParts.h"
 
@@ -22,7 +25,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -173,6 +179,92 @@ double clickToPreview(Window& w, int& rows) {
     return seconds;
 }
 
+// Lets the window's thread work until done() or the limit; false at the limit.
+bool waitFor(const std::function<bool()>& done, int limitMs = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > limitMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// From a key press in the field to the field drawn again, in milliseconds.
+double keyToPaint(QLineEdit* field, int key) {
+    QElapsedTimer t;
+    t.start();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Backspace ? QString() : QString(QChar(key).toLower()));
+    QApplication::sendEvent(field, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(field, &release);
+    field->repaint();
+    return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+
+double percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
+}
+
+// The new-name column: option change to column drawn; typing with and without a dry run.
+void liveNames(Window& w, int count) {
+    auto* lstConvert = w.main.findChild<QAbstractItemView*>("lstConvert");
+    QLineEdit* text = w.main.newFileNamePage->parts[0]->txtText;
+    if (!waitFor([&] { return w.main.newNamesSettled(); })) std::fprintf(stderr, "the new names never settled\n");
+    // With the ID3 artist in the name every dry run reads every tag; without it, only the
+    // names are looked up.
+    for (const bool tags : {true, false}) {
+        w.main.newFileNamePage->parts[2]->chkUse->setChecked(tags);
+        waitFor([&] { return w.main.newNamesSettled(); });
+        std::vector<double> update;
+        QString shown;
+        for (int i = 0; i <= kRounds; ++i) {
+            w.main.SSTab1->setCurrentIndex(0);
+            lstConvert->grab();
+            QElapsedTimer t;
+            t.start();
+            text->setText(QStringLiteral("Track%1 ").arg(i));
+            const bool ok = waitFor([&] { return w.main.newNamesSettled(); });
+            lstConvert->grab();  // the rows the screen shows, drawn
+            const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+            shown = lstConvert->model()->index(count - 1, 1).data().toString();
+            if (!ok) std::fprintf(stderr, "round %d: the new names never settled\n", i);
+            if (i > 0) update.push_back(ms);
+        }
+        std::printf("new-name column  %7.1f ms from an option change to %d new names drawn, %s (slowest %.1f; "
+                    "last row \"%s\")\n",
+                    median(update), count, tags ? "tags read" : "no tag in the name",
+                    *std::max_element(update.begin(), update.end()), qPrintable(shown));
+    }
+    w.main.newFileNamePage->parts[2]->chkUse->setChecked(true);
+
+    // Typing into the text part, on its tab, as a user does.
+    w.main.SSTab1->setCurrentIndex(1);
+    text->setFocus();
+    QApplication::processEvents();
+    constexpr int kKeys = 40;
+    std::vector<double> idle, busy;
+    int busyKeys = 0;
+    for (int i = 0; i < kKeys; ++i) {
+        waitFor([&] { return w.main.newNamesSettled(); });
+        idle.push_back(keyToPaint(text, i % 2 ? Qt::Key_Backspace : Qt::Key_X));
+    }
+    // Keys 60 ms apart: each finds the dry run the last one started under way, as when
+    // someone types at a normal pace over a large list.
+    for (int i = 0; i < kKeys; ++i) {
+        QElapsedTimer gap;
+        gap.start();
+        waitFor([&] { return gap.elapsed() >= 60; });
+        if (!w.main.newNamesSettled()) ++busyKeys;
+        busy.push_back(keyToPaint(text, i % 2 ? Qt::Key_Backspace : Qt::Key_X));
+    }
+    waitFor([&] { return w.main.newNamesSettled(); });
+    std::printf("key to paint     %7.2f ms median, %.2f ms at the 95th percentile, with no dry run under way;\n"
+                "                 %7.2f ms median, %.2f ms at the 95th percentile, while one runs (%d of %d keys)\n",
+                median(idle), percentile(idle, 0.95), median(busy), percentile(busy, 0.95), busyKeys, kKeys);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -188,7 +280,7 @@ int main(int argc, char** argv) {
         else if (a == "--only" && i + 1 < argc) only = argv[++i];
         else if (std::atoi(a.c_str()) >= 1 && std::atoi(a.c_str()) <= 32767) count = std::atoi(a.c_str());
         else {
-            std::fprintf(stderr, "usage: %s [--dir DIR] [--only dry|window|go] [N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--dir DIR] [--only dry|window|go|live] [N]\n", argv[0]);
             return 2;
         }
     }
@@ -262,6 +354,20 @@ int main(int argc, char** argv) {
         });
         std::printf("preview window   %7.1f ms from the click to %d rows drawn; the dialog alone %.1f ms\n",
                     median(clicks) * 1e3, rows, dialog * 1e3);
+    }
+
+    // The new-name column over the same collection.
+    if (only.empty() || only == "live") {
+        const QString ini = QString::fromStdString((root / "settings-live.ini").string());
+        {
+            QSettings s(ini, QSettings::IniFormat);
+            s.setValue("Brindlemoxel/Ddrive", "/ [disk]");
+            s.setValue("Brindlemoxel/Sdrive", "/ [disk]");
+            s.setValue("Brindlemoxel/Dpath", QString::fromStdString(dst.string()));
+            s.setValue("Brindlemoxel/Spath", QString::fromStdString(src.string()));
+        }
+        Window w(ini, src, dst, files, log);
+        liveNames(w, count);
     }
 
     // GO called directly, and GO on the job's thread as the window runs it; a fresh copy each.

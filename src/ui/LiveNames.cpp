@@ -121,7 +121,8 @@ void LiveNames::finished() {
         if (held_ == 0 && !settle_.isActive()) start();
         return;
     }
-    emit planned(std::move(result));
+    plan_ = std::move(result);
+    emit planned();
 }
 
 }  // namespace ui

@@ -46,11 +46,13 @@ public:
     void release();
     // Nothing waits and nothing runs: the column shows what GO would do now.
     bool settled() const;
+    // The last dry run's result, for the list as it was when it started; once.
+    engine::DryRunResult takePlan() { return std::move(plan_); }
 
 signals:
-    // A dry run is on its way; then its result, for the list as it was when it started.
+    // A dry run is on its way; then its result is ready for takePlan().
     void pending();
-    void planned(engine::DryRunResult plan);
+    void planned();
 
 private:
     struct Worker;
@@ -65,6 +67,7 @@ private:
     bool listChanged_ = true;
     QTimer settle_;
     QThread* thread_ = nullptr;
+    engine::DryRunResult plan_;
     bool again_ = false;
     int held_ = 0;
 };

@@ -322,6 +322,8 @@ private slots:
         QTest::newRow("cmdAddAll") << "cmdAddAll" << QRect(328, 56, 65, 33) << "Add all";
         QTest::newRow("cmdRemAll") << "cmdRemAll" << QRect(328, 96, 65, 33) << "Remove all";
         QTest::newRow("cmdRem1") << "cmdRem1" << QRect(328, 136, 65, 33) << "Remove selected file(s)";
+        QTest::newRow("cmdUp") << "cmdUp" << QRect(328, 216, 65, 33) << "Move the selected file(s) up (Ctrl+Up)";
+        QTest::newRow("cmdDown") << "cmdDown" << QRect(328, 256, 65, 33) << "Move the selected file(s) down (Ctrl+Down)";
         QTest::newRow("lstConvert") << "lstConvert" << QRect(400, 16, 153, 329) << "Files to convert";
         QTest::newRow("drvDest") << "drvDest" << QRect(560, 16, 153, 21) << "Destination drive";
         QTest::newRow("dirDest") << "dirDest" << QRect(560, 40, 153, 276) << "Destination directory";
@@ -346,9 +348,9 @@ private slots:
     void buttonCaptions() {
         startAt(path(), path());
         QStringList captions;
-        for (const char* name : {"cmdAdd1", "cmdAddAll", "cmdRemAll", "cmdRem1", "cmdMkDir"})
+        for (const char* name : {"cmdAdd1", "cmdAddAll", "cmdRemAll", "cmdRem1", "cmdUp", "cmdDown", "cmdMkDir"})
             captions << page->findChild<QPushButton*>(name)->text();
-        QCOMPARE(captions, (QStringList{"-->", "-->>", "<<--", "<--", "New Dir"}));
+        QCOMPARE(captions, (QStringList{"-->", "-->>", "<<--", "<--", "Up", "Down", "New Dir"}));
     }
 
     void browserMovesOnDoubleClickAndEnter() {

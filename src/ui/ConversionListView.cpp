@@ -26,7 +26,9 @@ ConversionListView::ConversionListView(ConversionListModel* model, QWidget* pare
     hideColumn(ConversionListModel::Directory);
     header()->setSectionsClickable(true);
     header()->setSortIndicatorShown(false);
-    header()->setStretchLastSection(true);
+    // The new name takes what the file leaves: no sideways scrolling at the narrow default.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(ConversionListModel::NewName, QHeaderView::Stretch);
     setDragEnabled(true);
     setAcceptDrops(true);
     setDropIndicatorShown(true);

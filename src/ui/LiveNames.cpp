@@ -34,7 +34,6 @@ LiveNames::LiveNames(std::function<engine::RenameOptions()> options, const engin
                      const std::string& undoLogPath, QObject* parent)
     : QObject(parent), options_(std::move(options)), list_(list), worker_(std::make_unique<Worker>(undoLogPath)) {
     settle_.setSingleShot(true);
-    settle_.setInterval(kSettleMs);
     connect(&settle_, &QTimer::timeout, this, &LiveNames::start);
 }
 
@@ -62,12 +61,14 @@ void LiveNames::watch(QWidget* page) {
 
 void LiveNames::schedule(bool listChanged) {
     listChanged_ = listChanged_ || listChanged;
-    // The dry run under way reads what is no longer so: it stops, and the next one follows.
+    // The dry run under way reads what is no longer so: it stops, and the next one follows
+    // once the changes pause. With none under way the next starts at once, after the signals
+    // of this one change (an option button clears its neighbour) have come in.
     if (thread_) {
         worker_->cancel = true;
         again_ = true;
     }
-    settle_.start();
+    settle_.start(thread_ ? kSettleMs : 0);
     emit pending();
 }
 

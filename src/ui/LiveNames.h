@@ -1,8 +1,8 @@
 #pragma once
 // Keeps the new-name column of lstConvert up to date: after every change of an option, of the
 // destination or of the list, the engine's dry run goes over the whole list again on a thread
-// of its own, so typing never waits for it. Changes that come in quick succession cost one
-// dry run; one that comes while a dry run is under way stops it and starts the next.
+// of its own, so typing never waits for it. A change starts one at once; one that comes while
+// a dry run is under way stops it, and the next starts when the changes pause.
 #include "engine/ConversionList.h"
 #include "engine/DryRun.h"
 #include "engine/RenameOptions.h"
@@ -33,7 +33,7 @@ public:
               const std::string& undoLogPath, QObject* parent = nullptr);
     ~LiveNames() override;
 
-    // How long a change waits for the next one before the dry run starts.
+    // How long a change that stopped a dry run waits for the next one before starting anew.
     static constexpr int kSettleMs = 40;
 
     // Every control of the page counts as an option: a change schedules a dry run.

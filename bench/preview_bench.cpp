@@ -130,6 +130,17 @@ bool dryRunFloor(const std::vector<std::string>& from, const std::vector<std::st
     return ok;
 }
 
+// A settings file that starts the window with src as the source and dst as the destination.
+QString settingsFor(const fs::path& file, const fs::path& src, const fs::path& dst) {
+    const QString ini = QString::fromStdString(file.string());
+    QSettings s(ini, QSettings::IniFormat);
+    s.setValue("Brindlemoxel/Ddrive", "/ [disk]");
+    s.setValue("Brindlemoxel/Sdrive", "/ [disk]");
+    s.setValue("Brindlemoxel/Dpath", QString::fromStdString(dst.string()));
+    s.setValue("Brindlemoxel/Spath", QString::fromStdString(src.string()));
+    return ini;
+}
+
 // The window over the collection, as a user would have it: the list filled, the three parts set.
 struct Window {
     QSettings settings;
@@ -328,14 +339,7 @@ int main(int argc, char** argv) {
 
     // The preview window.
     if (only.empty() || only == "window") {
-        const QString ini = QString::fromStdString((root / "settings.ini").string());
-        {
-            QSettings s(ini, QSettings::IniFormat);
-            s.setValue("Brindlemoxel/Ddrive", "/ [disk]");
-            s.setValue("Brindlemoxel/Sdrive", "/ [disk]");
-            s.setValue("Brindlemoxel/Dpath", QString::fromStdString(dst.string()));
-            s.setValue("Brindlemoxel/Spath", QString::fromStdString(src.string()));
-        }
+        const QString ini = settingsFor(root / "settings.ini", src, dst);
         Window w(ini, src, dst, files, log);
         int rows = 0;
         std::vector<double> clicks;
@@ -358,14 +362,7 @@ int main(int argc, char** argv) {
 
     // The new-name column over the same collection.
     if (only.empty() || only == "live") {
-        const QString ini = QString::fromStdString((root / "settings-live.ini").string());
-        {
-            QSettings s(ini, QSettings::IniFormat);
-            s.setValue("Brindlemoxel/Ddrive", "/ [disk]");
-            s.setValue("Brindlemoxel/Sdrive", "/ [disk]");
-            s.setValue("Brindlemoxel/Dpath", QString::fromStdString(dst.string()));
-            s.setValue("Brindlemoxel/Spath", QString::fromStdString(src.string()));
-        }
+        const QString ini = settingsFor(root / "settings-live.ini", src, dst);
         Window w(ini, src, dst, files, log);
         liveNames(w, count);
     }

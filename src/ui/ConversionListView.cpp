@@ -69,27 +69,24 @@ int ConversionListView::dropRow(const QPoint& at) const {
     return at.y() < visualRect(index).center().y() ? index.row() : index.row() + 1;
 }
 
-void ConversionListView::dragEnterEvent(QDragEnterEvent* event) {
-    if (!model_->draggedRows(event->mimeData()).empty()) {
-        QTreeView::dragEnterEvent(event);
-    } else if (!localPaths(event->mimeData()).empty()) {
+bool ConversionListView::answerDrag(QDragMoveEvent* event) const {
+    if (!model_->draggedRows(event->mimeData()).empty()) return true;
+    if (!localPaths(event->mimeData()).empty()) {
         // Only ever a copy: a file manager told "moved" would take the files away.
         event->setDropAction(Qt::CopyAction);
         event->accept();
     } else {
         event->ignore();
     }
+    return false;
+}
+
+void ConversionListView::dragEnterEvent(QDragEnterEvent* event) {
+    if (answerDrag(event)) QTreeView::dragEnterEvent(event);
 }
 
 void ConversionListView::dragMoveEvent(QDragMoveEvent* event) {
-    if (!model_->draggedRows(event->mimeData()).empty()) {
-        QTreeView::dragMoveEvent(event);
-    } else if (!localPaths(event->mimeData()).empty()) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    if (answerDrag(event)) QTreeView::dragMoveEvent(event);
 }
 
 void ConversionListView::dropEvent(QDropEvent* event) {

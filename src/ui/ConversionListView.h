@@ -34,6 +34,9 @@ protected:
 private:
     // What a drop from outside would add; empty when it holds no local file.
     static std::vector<std::string> localPaths(const QMimeData* data);
+    // True for rows of this list, whose place the view itself shows; files from outside are
+    // answered here.
+    bool answerDrag(QDragMoveEvent* event) const;
     // The row a drop at that point goes before.
     int dropRow(const QPoint& at) const;
 

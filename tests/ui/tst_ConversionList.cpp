@@ -6,6 +6,7 @@
 #include "ui/FilesPage.h"
 #include "ui/NameListModel.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -177,8 +178,9 @@ private slots:
         auto* dirDest = f.w.find<QWidget>("dirDest");
         QVERIFY(dirDest);
         // The destination moves into "out", where the second name is taken.
-        QMetaObject::invokeMethod(dirDest, "openRequested", Q_ARG(QByteArray, QByteArray::fromStdString(f.w.files.path().string() + "/out")));
-        QCOMPARE(f.page->destinationDirectory(), f.w.files.path().string() + "/out");
+        const std::string out = (f.w.files.path() / "out").string();
+        QMetaObject::invokeMethod(dirDest, "openRequested", Q_ARG(QByteArray, QByteArray::fromStdString(out)));
+        QCOMPARE(f.page->destinationDirectory(), out);
         QCOMPARE(f.newNames(), (QStringList{"Take 1.mp3", "Take 2.mp3", "Take 3.mp3"}));
         const QModelIndex taken = f.view->model()->index(1, Model::NewName);
         QCOMPARE(taken.data(Model::RenamedRole), QVariant(false));
@@ -295,12 +297,12 @@ private slots:
         const Snapshot before = f.w.files.snapshot();
         const QString root = QString::fromStdString(f.w.files.path().string());
         QList<QUrl> urls;
-        for (const QString& d : dropped) urls << QUrl::fromLocalFile(root + "/" + d);
+        for (const QString& d : dropped) urls << QUrl::fromLocalFile(QDir::fromNativeSeparators(root) + "/" + d);
         auto* data = new QMimeData;
         data->setUrls(urls);
         QCOMPARE(f.drop(data, 0, Qt::DropAction(proposed)), Qt::CopyAction);
         QCOMPARE(f.files(), files);
-        for (QString& m : messages) m = m.arg(root);
+        for (QString& m : messages) m = QDir::toNativeSeparators(m.arg(root));
         QCOMPARE(f.w.messages, messages);
         QCOMPARE(f.w.files.snapshot(), before);
         // The source side stays where it was.

@@ -235,16 +235,18 @@ void whenOpen(const std::function<void(D*)>& check) {
 
 void tst_Preview::previewOpensCentredSortsFiltersAndCopies() {
     Window w;
-    for (const char* name : {"b.mp3", "a.mp3", "c\tx.mp3"}) w.files.write(name, name);
+    const std::map<std::string, std::string> artists = {{"a.mp3", "Alpha"}, {"b.mp3", "Beta"}, {"c.mp3", "AC/DC"}};
+    for (const auto& [name, artist] : artists) w.files.write(name, mp3(name, artist));
     auto* page = w.window->findChild<ui::FilesPage*>();
     page->refreshSourceList();
-    w.click("cmdAddAll");  // a.mp3, b.mp3, c<tab>x.mp3
-    w.files.write("Old b.mp3", "taken");
+    w.click("cmdAddAll");
+    w.files.write("Beta.mp3", "taken");
     w.find<QTabWidget>("SSTab1")->setCurrentIndex(1);
     w.click("chkUse_0");
-    QTest::keyClicks(w.find("txtText_0"), "Old ");
-    w.click("chkUse_1");
-    w.click("optOld_1");
+    w.click("optID3_0");
+    w.click("optID3Artist_0");
+    w.find<QTabWidget>("SSTab1")->setCurrentIndex(2);
+    w.click("chkID3SafeNames");  // "AC/DC" as it is: no name GO can give
     // The window in the middle of the screen: the preview, smaller than the screen, fits
     // centred on it without being pushed back onto the screen.
     QRect frame = w.window->frameGeometry();
@@ -291,18 +293,17 @@ void tst_Preview::previewOpensCentredSortsFiltersAndCopies() {
              qPrintable(QStringLiteral("preview centred at %1,%2, the window at %3,%4")
                             .arg(centre.x()).arg(centre.y()).arg(windowCentre.x()).arg(windowCentre.y())));
     // It opens in the list's order, the order GO goes in.
-    QCOMPARE(shown, (QStringList{"a.mp3", "b.mp3", "c\tx.mp3"}));
-    // A name with a tab is no name GO gives: the note "not renamed: the new name ..." sorts
-    // after "not renamed: Old ...".
-    QCOMPARE(sorted, (QStringList{"c\tx.mp3", "b.mp3", "a.mp3"}));
-    QCOMPARE(noted, (QStringList{"c\tx.mp3", "b.mp3"}));
+    QCOMPARE(shown, (QStringList{"a.mp3", "b.mp3", "c.mp3"}));
+    // "not renamed: the new name ..." sorts after "not renamed: Beta...".
+    QCOMPARE(sorted, (QStringList{"c.mp3", "b.mp3", "a.mp3"}));
+    QCOMPARE(noted, (QStringList{"c.mp3", "b.mp3"}));
     const QString head = "File\tNew name\tDestination\tNote\n";
-    // A cell with a tab or a quote goes in quotes, its quotes doubled, so that it stays one cell.
-    const QString b = "b.mp3\tOld b.mp3\t" + dir + "\tnot renamed: Old b.mp3 already exists\n";
-    const QString c = "\"c\tx.mp3\"\t\"Old c\tx.mp3\"\t" + dir +
-                      "\t\"not renamed: the new name \"\"Old c\tx.mp3\"\" is not a valid file name\"\n";
+    // A cell with a quote (or a tab, or a line break) goes in quotes, its quotes doubled, so
+    // that it stays one cell.
+    const QString b = "b.mp3\tBeta.mp3\t" + dir + "\tnot renamed: Beta.mp3 already exists\n";
+    const QString c = "c.mp3\tAC/DC.mp3\t" + dir + "\t\"not renamed: the new name \"\"AC/DC.mp3\"\" is not a valid file name\"\n";
     QCOMPARE(copiedNoted, head + c + b);
-    QCOMPARE(copied, head + "a.mp3\tOld a.mp3\t" + dir + "\t\n" + b + c);
+    QCOMPARE(copied, head + "a.mp3\tAlpha.mp3\t" + dir + "\t\n" + b + c);
 }
 
 // However many files a run could not handle, its report names every one of them in a text

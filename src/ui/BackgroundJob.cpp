@@ -122,20 +122,20 @@ void BackgroundJob::onWindowThread(const std::function<void()>& call) {
     QMetaObject::invokeMethod(window_, call, Qt::BlockingQueuedConnection);
 }
 
-void BackgroundJob::showMessage(const std::string& text) {
+void BackgroundJob::showBox(const std::function<void()>& show) {
     onWindowThread([&] {
         messageShown_ = true;
-        target_.showMessage(text);
+        show();
         messageShown_ = false;
     });
 }
 
+void BackgroundJob::showMessage(const std::string& text) {
+    showBox([&] { target_.showMessage(text); });
+}
+
 void BackgroundJob::showReport(const std::string& text) {
-    onWindowThread([&] {
-        messageShown_ = true;
-        target_.showReport(text);
-        messageShown_ = false;
-    });
+    showBox([&] { target_.showReport(text); });
 }
 
 void BackgroundJob::setBusy(bool busy) {

@@ -39,6 +39,8 @@ public:
 
 private:
     void onWindowThread(const std::function<void()>& call);
+    // A message or a report, which waits for its OK: the progress box keeps off it.
+    void showBox(const std::function<void()>& show);
 
     QWidget* window_;
     engine::UserInterface& target_;

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QThread>
@@ -57,6 +58,13 @@ void LiveNames::watch(QWidget* page) {
         else if (auto* bar = qobject_cast<QScrollBar*>(w))
             connect(bar, &QScrollBar::valueChanged, this, changed);
     }
+}
+
+void LiveNames::watchActivation(QWidget* window) { window->installEventFilter(this); }
+
+bool LiveNames::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) schedule();
+    return QObject::eventFilter(watched, event);
 }
 
 void LiveNames::schedule(bool listChanged) {

@@ -38,6 +38,9 @@ public:
 
     // Every control of the page counts as an option: a change schedules a dry run.
     void watch(QWidget* page);
+    // Each time the window becomes the active one again, the names are looked at anew: the
+    // user may have changed files elsewhere meanwhile.
+    void watchActivation(QWidget* window);
     // Something the new names depend on changed. listChanged: the list itself.
     void schedule(bool listChanged = false);
     // While GO, Undo or Preview runs no dry run does: held stops the one under way and waits
@@ -53,6 +56,9 @@ signals:
     // A dry run is on its way; then its result is ready for takePlan().
     void pending();
     void planned();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Worker;

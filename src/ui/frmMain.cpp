@@ -128,6 +128,7 @@ frmMain::frmMain(QSettings& settings, std::string undoLogPath, QWidget* parent)
                                engine_->undoLogPath(), this);
     for (QWidget* page : std::initializer_list<QWidget*>{newFileNamePage, mp3OptionsPage, miscPage})
         liveNames_->watch(page);
+    liveNames_->watchActivation(this);
     connect(filesPage, &FilesPage::conversionListEdited, liveNames_, [this] { liveNames_->schedule(true); });
     connect(filesPage, &FilesPage::destinationChanged, liveNames_, [this] { liveNames_->schedule(); });
     connect(liveNames_, &LiveNames::pending, filesPage, &FilesPage::planPending);

@@ -197,6 +197,20 @@ private slots:
         QCOMPARE(f.w.files.snapshot(), expected);
     }
 
+    // Files changed by another program while the window was in the background: coming back
+    // to it, the column says what GO would do now.
+    void newNamesAreLookedAtAgainWhenTheWindowIsActivated() {
+        Fixture f({"a.mp3"});
+        click(f.w, "chkUse_0");
+        type(f.w, "txtText_0", "Song");
+        QCOMPARE(f.newNames(), QStringList{"Song.mp3"});
+        f.w.files.write("Song.mp3", "made elsewhere");
+        QEvent activated(QEvent::WindowActivate);
+        QApplication::sendEvent(f.w.window.get(), &activated);
+        QCOMPARE(f.newNames(), QStringList{"Song.mp3"});
+        QCOMPARE(f.view->model()->index(0, Model::NewName).data(Model::RenamedRole), QVariant(false));
+    }
+
     // A header click sorts the list itself, as people read names; the running numbers follow.
     void headerClickSortsTheList() {
         Fixture f({"b 10.mp3", "B 2.mp3", "a.mp3"});

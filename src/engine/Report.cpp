@@ -18,7 +18,7 @@ std::string files(int n) { return std::to_string(n) + (n == 1 ? " file" : " file
 
 std::string ending(int notReached, bool report) {
     std::string text = notReached > 0 ? ", " + std::to_string(notReached) + " not reached" : std::string();
-    return text + (report ? ": see the report" : ".");
+    return text + (report ? std::string(": ") + kSeeTheReport : std::string("."));
 }
 
 }  // namespace

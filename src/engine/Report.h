@@ -5,6 +5,9 @@
 
 namespace engine {
 
+// How a summary ends when a report follows it; the window makes these words open it again.
+inline constexpr const char* kSeeTheReport = "see the report";
+
 // A heading, then every line: the window shows it scrollable, however long.
 std::string ProblemReport(const std::string& heading, const std::vector<std::string>& problems);
 

@@ -71,6 +71,12 @@ QString givenName(const QWidget* w) {
         {"lstPath", "Directories of the files to convert"},
         {"filDest", "Destination directory listing"},
         {"lblStatus", "Status"},
+        {"cmdUp", "Move up"},
+        {"cmdDown", "Move down"},
+        {"frmPreview", "Preview"},
+        {"lstPreview", "What GO would do"},
+        {"frmReport", "Report"},
+        {"txtReport", "Report text"},
     };
     QString key = w->objectName();
     if (const qsizetype cut = key.lastIndexOf(QLatin1Char('_')); cut > 0) key.truncate(cut);
@@ -97,7 +103,10 @@ QString nameOf(const QWidget* w) {
 
 void describeControls(QWidget* root) {
 #if QT_CONFIG(accessibility)
-    for (QWidget* w : root->findChildren<QWidget*>()) {
+    // A dialog is named too: a screen reader says "Report", not only the program's title.
+    QList<QWidget*> controls = root->findChildren<QWidget*>();
+    controls.prepend(root);
+    for (QWidget* w : controls) {
         // Qt's own parts of a control (a combo box's line edit, a tab's scroll buttons).
         if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_"))) continue;
         if (w->accessibleName().isEmpty()) w->setAccessibleName(nameOf(w));

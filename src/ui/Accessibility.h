@@ -5,8 +5,8 @@ class QWidget;
 
 namespace ui {
 
-// Gives every named control under root that has no accessible name and description yet the
-// ones its caption, tooltip or the label beside it give.
+// Gives root and every named control under it that has no accessible name and description yet
+// the ones its caption, tooltip or the label beside it give.
 void describeControls(QWidget* root);
 
 }  // namespace ui

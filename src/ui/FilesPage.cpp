@@ -206,9 +206,9 @@ void FilesPage::buildControls() {
 
 namespace {
 
-// Where a control goes when the page grows: its column takes a share of the extra width, and
-// a control that reaches down to the list's foot takes the extra height (grow) or moves down
-// with it (sink).
+// Where a control goes when the page grows: its column takes a share of the extra width; a
+// control that reaches down to the list's foot takes the extra height (grow), and one in the
+// lower half moves down with it (sink), keeping its distance to the nearest corner.
 enum class Column { SourceTree, SourceList, Buttons, Convert, Destination };
 enum class Vertical { Stay, Grow, Sink };
 struct Slot {
@@ -250,8 +250,8 @@ void FilesPage::layOut() {
         {cmdAddAll_, 4920, 840, 975, 495, Column::Buttons, Vertical::Stay},
         {cmdRemAll_, 4920, 1440, 975, 495, Column::Buttons, Vertical::Stay},
         {cmdRem1_, 4920, 2040, 975, 495, Column::Buttons, Vertical::Stay},
-        {cmdUp_, 4920, 3240, 975, 495, Column::Buttons, Vertical::Stay},
-        {cmdDown_, 4920, 3840, 975, 495, Column::Buttons, Vertical::Stay},
+        {cmdUp_, 4920, 3240, 975, 495, Column::Buttons, Vertical::Sink},
+        {cmdDown_, 4920, 3840, 975, 495, Column::Buttons, Vertical::Sink},
         {lstConvert_, 6000, 240, 2295, 4935, Column::Convert, Vertical::Grow},
         {drvDest_, 8400, 240, 2295, 315, Column::Destination, Vertical::Stay},
         {dirDest_, 8400, 600, 2295, 4140, Column::Destination, Vertical::Grow},

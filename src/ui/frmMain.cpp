@@ -1,5 +1,6 @@
 #include "ui/frmMain.h"
 
+#include "engine/Report.h"
 #include "id3/modGenreList.h"
 #include "platform/AppDirs.h"
 #include "platform/Error.h"
@@ -100,7 +101,9 @@ frmMain::frmMain(QSettings& settings, std::string undoLogPath, QWidget* parent)
     cmdEnd = pushButton(this, "cmdEnd", "&Exit", "Exit program");
     lblStatus = named(new QLabel(this), "lblStatus");
     lblStatus->setToolTip(QStringLiteral("What the last run or undo came to"));
-    lblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblStatus->setTextFormat(Qt::PlainText);
+    lblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    connect(lblStatus, &QLabel::linkActivated, this, [this] { MessageBox::showReport(this, lastReport_); });
     // A run that was not undone, also one a crash cut short, can be undone after a restart.
     cmdUndo->setEnabled(engine_->undoEnabled());
     connect(cmdGO, &QPushButton::clicked, this, [this] { cmdGO_Click(); });
@@ -286,8 +289,15 @@ void frmMain::showMessage(const std::string& text) {
 }
 
 void frmMain::showReport(const std::string& text) {
+    lastReport_ = QString::fromStdString(text);
+    // The summary's closing words lead back to this report once it is closed.
+    const QString summary = lblStatus->text(), link = QString::fromUtf8(engine::kSeeTheReport);
+    if (lblStatus->textFormat() == Qt::PlainText && summary.endsWith(link)) {
+        lblStatus->setTextFormat(Qt::RichText);
+        lblStatus->setText(summary.chopped(link.size()).toHtmlEscaped() + QStringLiteral("<a href=\"report\">") + link + "</a>");
+    }
     if (busy_) QApplication::setOverrideCursor(Qt::ArrowCursor);
-    MessageBox::showReport(this, QString::fromStdString(text));
+    MessageBox::showReport(this, lastReport_);
     if (busy_) QApplication::restoreOverrideCursor();
 }
 
@@ -312,6 +322,10 @@ void frmMain::refreshSourceList() {
 
 void frmMain::setUndoEnabled(bool enabled) { cmdUndo->setEnabled(enabled); }
 
-void frmMain::showSummary(const std::string& text) { lblStatus->setText(QString::fromStdString(text)); }
+void frmMain::showSummary(const std::string& text) {
+    lastReport_.clear();
+    lblStatus->setTextFormat(Qt::PlainText);
+    lblStatus->setText(QString::fromStdString(text));
+}
 
 }  // namespace ui

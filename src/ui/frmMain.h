@@ -97,6 +97,8 @@ private:
     bool busy_ = false;
     QSettings& settings_;
     QTimer* geometryTimer_ = nullptr;
+    // The report the status line's summary speaks of; empty when it speaks of none.
+    QString lastReport_;
 };
 
 }  // namespace ui

@@ -1,5 +1,6 @@
 #include "ui/frmPreview.h"
 
+#include "ui/Accessibility.h"
 #include "ui/Controls.h"
 #include "ui/NameListModel.h"
 #include "ui/PreviewModel.h"
@@ -74,6 +75,7 @@ frmPreview::frmPreview(engine::DryRunResult result, QWidget* parent) : QDialog(p
     column->addWidget(lstPreview, 1);
     column->addLayout(buttons);
     placeOver(this, QSize(twips(15000), twips(7200)), parent);
+    describeControls(this);
 }
 
 }  // namespace ui

@@ -1,5 +1,6 @@
 #include "ui/frmReport.h"
 
+#include "ui/Accessibility.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
 #include "ui/Twips.h"
@@ -37,6 +38,7 @@ frmReport::frmReport(const QString& text, QWidget* parent) : QDialog(parent) {
     column->addWidget(txtReport, 1);
     column->addLayout(buttons);
     placeOver(this, QSize(twips(9000), twips(5400)), parent);
+    describeControls(this);
     cmdOK->setFocus();
 }
 

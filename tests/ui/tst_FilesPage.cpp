@@ -724,7 +724,7 @@ private slots:
 
     // After a cancelled run and its undo, the source list offers only the files undone, not
     // those the list still holds; "-->>" over names that are all listed already does not call
-    // a full list full.
+    // a full list full, nor does a drop of listed files after the list was reordered.
     void listedFilesAreNotOfferedTwice() {
         for (const char* n : {"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3"}) touch(std::string("m/") + n);
         startAt(path("m"), path("m"));
@@ -755,7 +755,8 @@ private slots:
         QCOMPARE(texts(list("filSource")), QStringList{});
 
         // A full list, and every name shown listed already.
-        startAt((testsupport::manyFiles() / "big").string(), path());
+        const fs::path big = testsupport::manyFiles() / "big";
+        startAt(big.string(), path());
         click("cmdAddAll");
         QCOMPARE(page->conversionList().size(), 32767);
         page->refreshSourceList();
@@ -764,6 +765,19 @@ private slots:
         QCOMPARE(messages, QStringList{});
         QCOMPARE(page->conversionList().size(), 32767);
         QCOMPARE(texts(list("filSource")), QStringList{});
+
+        select(list("lstConvert"), {0});
+        click("cmdDown");
+        page->addDropped({(big / "f00005.mp3").string(), (big / "f00000.mp3").string()});
+        QCOMPARE(messages, QStringList{});
+        QCOMPARE(page->conversionList().size(), 32767);
+        QCOMPARE(names()[0], std::string("f00001.mp3"));
+        QCOMPARE(names()[1], std::string("f00000.mp3"));
+        // The folder holds one file more than fits: that one is refused, and said so.
+        page->addDropped({big.string()});
+        QCOMPARE(messages, QStringList{"The list of files to convert is full: it holds at most 32767 files. "
+                                       "The files that did not fit were not added."});
+        QCOMPARE(page->conversionList().size(), 32767);
     }
 
     // ---- The source list's filter ------------------------------------------------------

@@ -83,6 +83,8 @@ private slots:
     void previewSitsBesideGoAndTheWindowKeepsItsSize();
     void previewOpensCentredSortsFiltersAndCopies();
     void reportShowsEveryLineAndCopies();
+    void dialogsAreNamedForScreenReaders_data();
+    void dialogsAreNamedForScreenReaders();
 };
 
 void tst_Preview::previewRowsAreWhatGoDoes_data() {
@@ -339,6 +341,44 @@ void tst_Preview::reportShowsEveryLineAndCopies() {
     QVERIFY(readOnly);
     QVERIFY(flags & Qt::TextSelectableByMouse);
     QCOMPARE(copied, text);
+}
+
+void tst_Preview::dialogsAreNamedForScreenReaders_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("preview") << "frmPreview" << "Preview" << "Preview";
+    QTest::newRow("preview's list") << "lstPreview" << "What GO would do" << "What GO would do";
+    QTest::newRow("filter") << "chkOnlyNotes" << "Only files with a note"
+                            << "Show only the files GO would refuse or do something more with";
+    QTest::newRow("copy rows") << "cmdCopy" << "Copy" << "Copy the rows shown, tab-separated, for a spreadsheet";
+    QTest::newRow("report") << "frmReport" << "Report" << "Report";
+    QTest::newRow("report's text") << "txtReport" << "Report text" << "Report text";
+    QTest::newRow("copy report") << "frmReport/cmdCopy" << "Copy" << "Copy the whole report";
+}
+
+void tst_Preview::dialogsAreNamedForScreenReaders() {
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+#if !QT_CONFIG(accessibility)
+    QSKIP("this Qt is built without accessibility");
+#else
+    ui::frmPreview preview(engine::DryRunResult{}, nullptr);
+    ui::frmReport report(QStringLiteral("Some files were not handled as asked:"), nullptr);
+    const bool inReport = control.startsWith("frmReport") || control == "txtReport";
+    QWidget* dialog = inReport ? static_cast<QWidget*>(&report) : &preview;
+    const QString object = control.section('/', -1);
+    QWidget* c = dialog->objectName() == object ? dialog : dialog->findChild<QWidget*>(object);
+    QVERIFY(c);
+    QCOMPARE(c->accessibleName(), name);
+    QCOMPARE(c->accessibleDescription(), description);
+    // Nothing in either is left for a screen reader to call by its kind alone.
+    for (QWidget* d : {static_cast<QWidget*>(&preview), static_cast<QWidget*>(&report)})
+        for (QWidget* child : d->findChildren<QWidget*>())
+            if (!child->objectName().isEmpty() && !child->objectName().startsWith("qt_"))
+                QVERIFY2(!child->accessibleName().isEmpty(), qPrintable(child->objectName()));
+#endif
 }
 
 QTEST_MAIN(tst_Preview)

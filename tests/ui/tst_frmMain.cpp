@@ -5,6 +5,7 @@
 #include "platform/Files.h"
 #include "support/ManyFiles.h"
 #include "ui/FilesPage.h"
+#include "ui/NameListModel.h"
 #include "ui/SpinScrollBar.h"
 #include "ui/Twips.h"
 
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -26,6 +28,8 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabWidget>
+#include <QTreeView>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
@@ -672,18 +676,31 @@ void tst_frmMain::statusLineSumsUpEachRunAndUndo() {
     if (text == "n") numberThem(w, "n");
     else listAllAndNameThem(w, qPrintable(text));
     auto* status = w.find<QLabel>("lblStatus");
+    // The words as they read: a report's mention is a link.
+    const auto shown = [status] {
+        return status->textFormat() == Qt::RichText ? QTextDocumentFragment::fromHtml(status->text()).toPlainText()
+                                                    : status->text();
+    };
     QStringList statusWithBox;
     ui::MessageBox::setHook([&](const QString& message) {
         w.messages << message;
-        statusWithBox << status->text();
+        statusWithBox << shown();
     });
     w.click("cmdGO");
-    QCOMPARE(status->text(), afterGo);
+    QCOMPARE(shown(), afterGo);
     QCOMPARE(w.messages.size(), boxes);
-    // The line is there already while the report is read.
-    if (boxes > 0) QCOMPARE(statusWithBox.last(), afterGo);
+    if (boxes > 0) {
+        // The line is there already while the report is read, and opens it again afterwards.
+        QCOMPARE(statusWithBox.last(), afterGo);
+        QVERIFY(status->text().endsWith("<a href=\"report\">see the report</a>"));
+        emit status->linkActivated(QStringLiteral("report"));
+        QCOMPARE(w.messages.size(), boxes + 1);
+        QVERIFY(w.messages.last().startsWith("Some files were not handled as asked:"));
+        QCOMPARE(w.messages.last(), w.messages.at(boxes - 1));
+    }
     w.messages.clear();
     w.click("cmdUndo");
+    QCOMPARE(status->textFormat(), Qt::PlainText);
     QCOMPARE(status->text(), afterUndo);
     QCOMPARE(w.messages, QStringList{});
     QVERIFY((w.files.snapshot() == Snapshot{{"a.mp3", "A"}, {"b.mp3", "B"}}));
@@ -695,12 +712,15 @@ void tst_frmMain::windowGrowsAndKeepsItsPlace() {
     Window w;
     auto* page = w.find("Frame3");
     const QStringList grow{"dirSource", "filSource", "lstConvert", "dirDest"};
-    const QStringList keep{"drvSource", "cmdAdd1", "cmdAddAll", "cmdRemAll", "cmdRem1", "drvDest", "cmdMkDir",
+    const QStringList keep{"drvSource", "cmdAdd1", "cmdAddAll", "cmdRemAll", "cmdRem1", "cmdUp", "cmdDown", "drvDest", "cmdMkDir",
                            "cboSourceFilter", "cmdUndo", "cmdPreview", "cmdGO", "cmdHelp", "cmdEnd", "lblStatus"};
     std::map<QString, QRect> before;
     for (const QString& name : grow + keep) before[name] = w.find(name)->geometry();
     const QSize small = w.window->size();
     const QRect smallTab = w.find("SSTab1")->geometry();
+    QHeaderView* columns = w.find<QTreeView>("lstConvert")->header();
+    const int fileWidth = columns->sectionSize(ui::ConversionListModel::File);
+    const int newNameWidth = columns->sectionSize(ui::ConversionListModel::NewName);
 
     w.window->resize(1900, 1000);
     const int dx = 1900 - small.width(), dy = 1000 - small.height();
@@ -709,12 +729,17 @@ void tst_frmMain::windowGrowsAndKeepsItsPlace() {
     int widthGained = 0;
     for (const QString& name : grow) {
         const QRect now = w.find(name)->geometry();
-        QVERIFY2(now.width() > before[name].width() + dx / 5, qPrintable(name));
+        // The files to convert, with their new names beside them, take two shares.
+        const int shares = name == "lstConvert" ? 2 : 1;
+        QVERIFY2(now.width() >= before[name].width() + shares * (dx / 5), qPrintable(name));
         QCOMPARE(now.height(), before[name].height() + dy);
         QCOMPARE(now.y(), before[name].y());
         widthGained += now.width() - before[name].width();
     }
     QCOMPARE(widthGained, dx);
+    // Both columns of the files to convert take their half of it.
+    QVERIFY(columns->sectionSize(ui::ConversionListModel::File) >= fileWidth + dx / 5);
+    QVERIFY(columns->sectionSize(ui::ConversionListModel::NewName) >= newNameWidth + dx / 5);
     // Each keeps its size and its distance to the nearest corner of what holds it.
     for (const QString& name : keep) {
         QWidget* c = w.find(name);
@@ -730,6 +755,7 @@ void tst_frmMain::windowGrowsAndKeepsItsPlace() {
     QVERIFY(w.find("dirSource")->geometry().right() < w.find("filSource")->x());
     QVERIFY(w.find("filSource")->geometry().right() < w.find("cmdAdd1")->x());
     QVERIFY(w.find("cmdAdd1")->geometry().right() < w.find("lstConvert")->x());
+    QVERIFY(w.find("cmdDown")->geometry().right() < w.find("lstConvert")->x());
     QVERIFY(w.find("lstConvert")->geometry().right() < w.find("dirDest")->x());
     QVERIFY(page->rect().contains(w.find("dirDest")->geometry()));
     QVERIFY(page->rect().contains(w.find("cmdMkDir")->geometry()));
@@ -764,6 +790,7 @@ void tst_frmMain::everyControlIsNamedForScreenReaders_data() {
     QTest::addColumn<QString>("description");
     QTest::newRow("list") << "lstConvert" << "Files to convert" << "Files to convert (Files)";
     QTest::newRow("arrow button") << "cmdAddAll" << "Add all" << "Add all (Files)";
+    QTest::newRow("move button") << "cmdUp" << "Move up" << "Move the selected file(s) up (Ctrl+Up)";
     QTest::newRow("button") << "cmdGO" << "GO!" << "Go!";
     QTest::newRow("field without caption") << "txtText_1" << "Fixed text" << "Fixed text (Second Part, New file name)";
     QTest::newRow("filter") << "cboSourceFilter" << "Source filter"

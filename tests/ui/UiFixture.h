@@ -83,4 +83,17 @@ private:
     QString previousDirectory_;
 };
 
+#if QT_CONFIG(accessibility)
+// The named controls under root that a screen reader would have no name or description for
+// (Qt's own parts left out).
+inline QStringList undescribedControls(const QWidget* root) {
+    QStringList unnamed;
+    for (const QWidget* c : root->findChildren<QWidget*>()) {
+        if (c->objectName().isEmpty() || c->objectName().startsWith("qt_")) continue;
+        if (c->accessibleName().isEmpty() || c->accessibleDescription().isEmpty()) unnamed << c->objectName();
+    }
+    return unnamed;
+}
+#endif
+
 }  // namespace uitest

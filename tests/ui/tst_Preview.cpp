@@ -374,10 +374,8 @@ void tst_Preview::dialogsAreNamedForScreenReaders() {
     QCOMPARE(c->accessibleName(), name);
     QCOMPARE(c->accessibleDescription(), description);
     // Nothing in either is left for a screen reader to call by its kind alone.
-    for (QWidget* d : {static_cast<QWidget*>(&preview), static_cast<QWidget*>(&report)})
-        for (QWidget* child : d->findChildren<QWidget*>())
-            if (!child->objectName().isEmpty() && !child->objectName().startsWith("qt_"))
-                QVERIFY2(!child->accessibleName().isEmpty(), qPrintable(child->objectName()));
+    QCOMPARE(uitest::undescribedControls(&preview), QStringList{});
+    QCOMPARE(uitest::undescribedControls(&report), QStringList{});
 #endif
 }
 

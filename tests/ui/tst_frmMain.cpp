@@ -809,12 +809,7 @@ void tst_frmMain::everyControlIsNamedForScreenReaders() {
     Window w;
     QCOMPARE(w.find(control)->accessibleName(), name);
     QCOMPARE(w.find(control)->accessibleDescription(), description);
-    QStringList unnamed;
-    for (QWidget* c : w.window->findChildren<QWidget*>()) {
-        if (c->objectName().isEmpty() || c->objectName().startsWith("qt_")) continue;
-        if (c->accessibleName().isEmpty() || c->accessibleDescription().isEmpty()) unnamed << c->objectName();
-    }
-    QCOMPARE(unnamed, QStringList{});
+    QCOMPARE(uitest::undescribedControls(w.window.get()), QStringList{});
 #endif
 }
 

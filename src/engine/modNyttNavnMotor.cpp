@@ -110,10 +110,10 @@ struct RenameEngine::Run {
     platform::FileId destinationId;
     // The journal could not be written: the file is left as it is and the run stops.
     Error journalFailure;
-    // The box about an empty name is shown once a run; the files are in the report.
-    bool emptyNameShown = false;
     // Why no file can be renamed into the destination; empty when it can be written.
     std::string unwritableDestination;
+    // Files left without a name, each with why: said once, in the run's report.
+    std::vector<std::string> emptyNames;
 
     bool tagsUsed = false;  // the run reads or writes tags
     bool lastTaken = false;  // the last new name was taken already
@@ -124,6 +124,7 @@ struct RenameEngine::Run {
     std::string fileNameLog, directoryLog;  // as the log keeps them
     std::string plannedName, plannedNameLog;  // its new name, checked, and the log form of it
     std::string joinedTarget;  // see targetPath
+    std::string emptyTagFields;  // the tag fields its name parts found empty, for the report
     // The file's handle, opened once its entry was checked and only on the file checked (its
     // identity is entry.source's): the tag is read and written and the attributes are set
     // through it, never by the name, which another file or a link may have taken meanwhile.
@@ -254,13 +255,15 @@ struct RenameEngine::Run {
             id3::ReadTag(engine.tagState_, o.tagChanges(), fileName, directory, currentRecord.oldTag);
             const id3::NameFields& tag = engine.tagState_.names;
             std::string field;
-            if (o.optID3Title[i]) field = tag.Title;
-            else if (o.optID3Artist[i]) field = tag.Artist;
-            else if (o.optID3Album[i]) field = tag.Album;
-            else if (o.optID3Comment[i]) field = tag.Comment;
-            else if (o.optID3Genre[i]) field = tag.Genre;
-            else if (o.optID3Track[i]) field = tag.Track;
-            else if (o.optID3Year[i]) field = tag.Year;
+            const char* fieldName = "";
+            if (o.optID3Title[i]) field = tag.Title, fieldName = "title";
+            else if (o.optID3Artist[i]) field = tag.Artist, fieldName = "artist";
+            else if (o.optID3Album[i]) field = tag.Album, fieldName = "album";
+            else if (o.optID3Comment[i]) field = tag.Comment, fieldName = "comment";
+            else if (o.optID3Genre[i]) field = tag.Genre, fieldName = "genre";
+            else if (o.optID3Track[i]) field = tag.Track, fieldName = "track";
+            else if (o.optID3Year[i]) field = tag.Year, fieldName = "year";
+            if (field.empty()) emptyTagFields.append(emptyTagFields.empty() ? "" : ", ").append(fieldName);
             newName += (o.chkID3SafeNames == 1 ? FitForFileName(field) : field) + o.txtID3Separator;
         } else if (o.optOld[i]) {
             std::string_view base, ext;
@@ -629,6 +632,7 @@ struct RenameEngine::Run {
         moved = false;
         tagFile.close();
         tagOpenError = {};
+        emptyTagFields.clear();
         // The name parts and WriteTag read this file's tag one after the other: once is enough.
         if (tagsUsed) id3::ShareTagReads(engine.tagState_, source());
 
@@ -676,6 +680,7 @@ struct RenameEngine::Run {
 
         // The replacement needs nothing of the steps between, so the name is known and checked
         // before the file is touched.
+        const bool composedEmpty = newName.empty();
         if (o.chkReplace == 1) newName = ReplaceAll(newName, o.txtReplaceSource, o.txtReplaceWith);
         if (!newName.empty() && !checkNewName(plannedName, plannedNameLog, entry.exactNewFileName)) return;
         if (!newName.empty()) entry.newFileName = plannedNameLog;
@@ -713,10 +718,12 @@ struct RenameEngine::Run {
                 if (tagWritten) report("not renamed: no new name was created");
                 return;
             }
-            // Said once a run; the files it concerns are in the report.
-            if (!emptyNameShown) engine.ui_.showMessage(kNoNameCreated);
-            emptyNameShown = true;
-            report("not renamed: no new name was created");
+            // Said once, after the run, with every file it concerns: no box stops the run.
+            std::string& line = emptyNames.emplace_back(source());
+            line.append(": ").append(tagWritten ? "tag written, " : "");
+            if (!composedEmpty) line.append("the find-and-replace left nothing of its name");
+            else if (!emptyTagFields.empty()) line.append("its ID3 ").append(emptyTagFields).append(" is empty");
+            else line.append("the parts in use give it no text");
             return;
         }
         MoveToNewName(plannedName, plannedNameLog);
@@ -784,12 +791,18 @@ struct RenameEngine::Run {
 
     // The run's report: where a cancelled run stopped, then what went wrong.
     void showReport(const std::string& cancelled) {
-        if (problems.empty()) {
+        if (problems.empty() && emptyNames.empty()) {
             if (!cancelled.empty()) engine.ui_.showMessage(cancelled);
             return;
         }
-        engine.ui_.showReport((cancelled.empty() ? std::string() : cancelled + "\n\n") +
-                               ProblemReport("Some files were not handled as asked:", problems));
+        std::string text = cancelled;
+        const auto section = [&text](const std::string& heading, const std::vector<std::string>& lines) {
+            if (lines.empty()) return;
+            text += (text.empty() ? "" : "\n\n") + ProblemReport(heading, lines);
+        };
+        section(kNoNameCreated, emptyNames);
+        section("Some files were not handled as asked:", problems);
+        engine.ui_.showReport(text);
     }
 };
 

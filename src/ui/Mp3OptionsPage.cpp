@@ -137,7 +137,8 @@ Mp3OptionsPage::Mp3OptionsPage(QWidget* parent) : QWidget(parent) {
     optID3ReadV1 = named(new QRadioButton(QStringLiteral("ID3v1 only"), fraID3Read), "optID3ReadV1");
     optID3ReadV2 = named(new QRadioButton(QStringLiteral("ID3v2 first, then ID3v1"), fraID3Read), "optID3ReadV2");
     chkID3SafeNames = named(new QCheckBox(QStringLiteral("Make tag text fit for file names"), this), "chkID3SafeNames");
-    optID3ReadV1->setChecked(true);
+    // Most files today carry ID3v2 only; a choice the user saved is restored over this.
+    optID3ReadV2->setChecked(true);
     chkID3SafeNames->setChecked(true);
     placeCaption(optID3ReadV1, 240, 360, 2535, 255);
     placeCaption(optID3ReadV2, 240, 720, 2535, 255);

@@ -16,10 +16,14 @@ namespace ui {
 namespace {
 
 // Tags and files are changed only on a choice made since the program started: these start
-// at "Keep As Is / File is not MP3" and "Don't rename file" every time.
+// at "Keep As Is / File is not MP3" and "Don't rename file" every time. The six tag field
+// boxes change names even under "Keep As Is", greyed out: their ticks start cleared too,
+// while the values typed beside them come back.
 bool startsAtItsDefault(const QString& name) {
-    static const QStringList names = {"optID3Keep", "optID3Change", "optExistingLeave", "optExistingKill",
-                                      "optExistingRename"};
+    static const QStringList names = {"optID3Keep",          "optID3Change",       "optExistingLeave",
+                                      "optExistingKill",     "optExistingRename",  "chkID3ChangeArtist",
+                                      "chkID3ChangeAlbum",   "chkID3ChangeComment", "chkID3ChangeYear",
+                                      "chkID3ChangeGenre",   "chkID3ChangeTitle"};
     return names.contains(name);
 }
 

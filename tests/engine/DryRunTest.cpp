@@ -124,8 +124,8 @@ TEST_P(DryRunTest, ForeseesWhatGoDoesFileByFileAndWritesNothing) {
     // GO then does what the dry run said, and reports each refusal in the same words.
     go();
     EXPECT_EQ(tmp.snapshot(), c.after);
-    ASSERT_FALSE(ui.messages.empty());
-    EXPECT_EQ(ui.messages.front(), "No filename created. Please select a part to include.");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages.front().rfind("No filename created. Please select a part to include.\n\n", 0), 0u);
     for (const engine::PlannedFile& f : plan.files) {
         if (f.note.rfind("not renamed", 0) == 0) {
             EXPECT_NE(ui.messages.back().find(tmp.file(f.name) + ": " + f.note), std::string::npos) << f.note;

@@ -27,29 +27,39 @@ TEST_F(EngineTest, NoPartInUseStopsBeforeAnything) {
     EXPECT_FALSE(ui.busy);
 }
 
-TEST_F(EngineTest, EmptyNamesGiveOneMessageARunAndAreReported) {
+TEST_F(EngineTest, EmptyNamesAreSaidOnceInTheRunsReportWithTheirReason) {
     addFiles({{"a.mp3", "A"}, {"b.mp3", "B"}, {"c.mp3", "C"}});
     list_("a.mp3");
     list_("b.mp3");
     list_("c.mp3");
     useText(0, "");
     go();
-    EXPECT_EQ(ui.messages, (std::vector<std::string>{"No filename created. Please select a part to include.",
-                                                    "Some files were not handled as asked:\n\n" +
-                                                        tmp.file("a.mp3") + ": not renamed: no new name was created\n" +
-                                                        tmp.file("b.mp3") + ": not renamed: no new name was created\n" +
-                                                        tmp.file("c.mp3") + ": not renamed: no new name was created"}));
+    EXPECT_EQ(ui.messages, (std::vector<std::string>{"No filename created. Please select a part to include.\n\n" +
+                                                    tmp.file("a.mp3") + ": the parts in use give it no text\n" +
+                                                    tmp.file("b.mp3") + ": the parts in use give it no text\n" +
+                                                    tmp.file("c.mp3") + ": the parts in use give it no text"}));
     EXPECT_EQ(tmp.snapshot(), (Files{{"a.mp3", "A"}, {"b.mp3", "B"}, {"c.mp3", "C"}}));
     EXPECT_TRUE(list.empty());
     EXPECT_TRUE(ui.undoEnabled);
 
-    // The next run shows it once again.
-    addFiles({{"d.mp3", "D"}});
-    list_("d.mp3");
+    // A tag field that is empty, and a replacement that takes all, are told apart; other
+    // problems of the run follow in their own section of the same message.
+    tmp.write("tagged.mp3", kMpegAudio + tagBytes("t", "xx", 17));
+    list_("c.mp3");
+    list_("tagged.mp3");
+    list_("gone.mp3");
+    useArtist(0);
+    options.chkReplace = 1;
+    options.txtReplaceSource = "x";
     ui.messages.clear();
     go();
-    ASSERT_EQ(ui.messages.size(), 2u);
-    EXPECT_EQ(ui.messages[0], "No filename created. Please select a part to include.");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    const std::string said = "No filename created. Please select a part to include.\n\n" + tmp.file("c.mp3") +
+                             ": its ID3 artist is empty\n" + tmp.file("tagged.mp3") +
+                             ": the find-and-replace left nothing of its name\n\n"
+                             "Some files were not handled as asked:\n\n" +
+                             tmp.file("gone.mp3") + ": not renamed: File not found";
+    EXPECT_EQ(ui.messages[0].substr(0, said.size()), said);
 }
 
 TEST_F(EngineTest, VanishedFileIsSkippedAndTheOthersRenamed) {

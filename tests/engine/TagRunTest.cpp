@@ -252,10 +252,9 @@ TEST_F(TagRun, EmptyNameAfterATagWriteIsReported) {
     changeTags();
     go();
     EXPECT_EQ(tmp.snapshot(), (Files{{"a.mp3", kMpegAudio + "TAG" + tagField("", 124) + "\xFF"}}));
-    EXPECT_EQ(ui.messages, (std::vector<std::string>{
-                               "No filename created. Please select a part to include.",
-                               "Some files were not handled as asked:\n\n" + tmp.file("a.mp3") +
-                                   ": tag written, not renamed: no new name was created"}));
+    EXPECT_EQ(ui.messages, (std::vector<std::string>{"No filename created. Please select a part to include.\n\n" +
+                                                    tmp.file("a.mp3") +
+                                                    ": tag written, the find-and-replace left nothing of its name"}));
 }
 
 // A checked box changes what name parts see even while tags are kept.

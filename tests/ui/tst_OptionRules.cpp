@@ -173,10 +173,10 @@ void tst_OptionRules::mp3OptionsOpenInKeepState() {
     QCOMPARE(enabledOf(w, kMp3Inputs),
              QStringList({"optID3Keep", "optID3Change", "optID3ReadV1", "optID3ReadV2", "chkID3SafeNames"}));
     QVERIFY(checked(w, "optID3Keep"));
-    for (const char* on : {"optID3Text", "optID3NumAsc", "optID3ReadV1", "chkID3SafeNames"}) QVERIFY(checked(w, on));
+    for (const char* on : {"optID3Text", "optID3NumAsc", "optID3ReadV2", "chkID3SafeNames"}) QVERIFY(checked(w, on));
     for (const char* off : {"optID3Change", "chkID3ChangeArtist", "chkID3ChangeAlbum", "chkID3ChangeComment",
                             "chkID3ChangeYear", "chkID3ChangeGenre", "chkID3ChangeTitle", "optID3Num",
-                            "optID3NumDesc", "optID3ReadV2"})
+                            "optID3NumDesc", "optID3ReadV1"})
         QVERIFY2(!checked(w, off), off);
     const QList<std::pair<const char*, const char*>> captions = {
         {"optID3Keep", "Keep As Is / File is not MP3"},
@@ -455,18 +455,18 @@ void tst_OptionRules::mp3ValuesSurviveKeep() {
 void tst_OptionRules::tagReadingGoesIntoTheRunOptions() {
     Window w;
     engine::RenameOptions o = w.window->renameOptions();
-    QVERIFY(o.optID3ReadV1 && !o.optID3ReadV2);
+    QVERIFY(!o.optID3ReadV1 && o.optID3ReadV2);
     QCOMPARE(o.chkID3SafeNames, 1);
 
     w.find<QTabWidget>("SSTab1")->setCurrentIndex(2);
-    w.click("optID3ReadV2");
+    w.click("optID3ReadV1");
     w.click("chkID3SafeNames");
     w.find<QTabWidget>("SSTab1")->setCurrentIndex(1);
     for (const char* c : {"chkUse_0", "optID3_0", "optID3Track_0"}) w.click(c);
     w.find<QTabWidget>("tabOptions")->setCurrentIndex(3);
     for (const char* c : {"chkUse_3", "optID3_3", "optID3Year_3"}) w.click(c);
     o = w.window->renameOptions();
-    QVERIFY(!o.optID3ReadV1 && o.optID3ReadV2);
+    QVERIFY(o.optID3ReadV1 && !o.optID3ReadV2);
     QCOMPARE(o.chkID3SafeNames, 0);
     QVERIFY(o.optID3Track[0] && !o.optID3Title[0] && !o.optID3Year[0]);
     QVERIFY(o.optID3Year[3] && !o.optID3Track[3] && !o.optID3Title[3]);

@@ -176,7 +176,7 @@ void tst_Preview::previewRowsAreWhatGoDoes() {
     const Snapshot after = w.files.snapshot();
     QString report;
     for (const QString& m : w.messages)
-        if (m.startsWith("Some files were not handled as asked")) report = m;
+        if (m.contains("Some files were not handled as asked")) report = m;
     Snapshot expected;
     for (const Row& r : rows) {
         const std::string old = r.file.toStdString();

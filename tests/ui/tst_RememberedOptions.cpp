@@ -53,7 +53,7 @@ void changeEverything(const Window& w) {
         w.find<QRadioButton>(QStringLiteral("optDescending_%1").arg(i))->setChecked(true);
     }
     for (const char* name : {"optExtNew", "optID3Num", "optID3NumDesc", "optAtribChange", "optID3Change",
-                             "optExistingRename", "optID3ReadV2"})
+                             "optExistingRename", "optID3ReadV1"})
         w.find<QRadioButton>(name)->setChecked(true);
     w.find<QCheckBox>("chkID3SafeNames")->setChecked(false);  // the one box that starts checked
     w.find<QComboBox>("cboID3NewGenre")->setCurrentIndex(17);
@@ -76,14 +76,16 @@ void tst_RememberedOptions::everyOptionComesBackButTheDataChangingChoices() {
     State changed = optionState(w);
     QVERIFY(changed.size() > 90);
     for (const char* name : {"optText_0", "txtText_4", "chkUse_2", "scrCount_3", "txtID3NewTitle",
-                                "cboID3NewGenre", "chkAtribHidden", "cboExt", "txtReplaceWith", "optID3ReadV2",
+                                "cboID3NewGenre", "chkAtribHidden", "cboExt", "txtReplaceWith", "optID3ReadV1",
                                 "chkID3SafeNames", "optID3Year_4"})
         QVERIFY2(changed.at(name) != defaults.at(name), qPrintable(name));
 
     w.restart();
-    // Tags are written and files deleted only on a choice made since this start.
+    // Tags are written and files deleted only on a choice made since this start, and a tag
+    // field's new value goes into names only on a tick made since then.
     for (const char* name : {"optID3Keep", "optID3Change", "optExistingLeave", "optExistingKill",
-                             "optExistingRename"})
+                             "optExistingRename", "chkID3ChangeArtist", "chkID3ChangeAlbum", "chkID3ChangeComment",
+                             "chkID3ChangeYear", "chkID3ChangeGenre", "chkID3ChangeTitle"})
         changed[name] = defaults.at(name);
     const State restored = optionState(w);
     for (const auto& [name, value] : changed)
@@ -122,7 +124,7 @@ void tst_RememberedOptions::restoredValuesObeyTheControlsAndTheirRules() {
     QVERIFY(!w.find("txtStart_1")->isEnabled());
     QCOMPARE(w.find<QLineEdit>("txtNewExt")->text(), QString("ogg"));
     QVERIFY(w.find("txtNewExt")->isEnabled());
-    QVERIFY(w.find<QCheckBox>("chkID3ChangeArtist")->isChecked());
+    QVERIFY(!w.find<QCheckBox>("chkID3ChangeArtist")->isChecked());
     for (const char* name : {"chkID3ChangeArtist", "txtID3NewArtist", "optID3Text", "txtID3NewTitle"})
         QVERIFY2(!w.find(name)->isEnabled(), name);
     QVERIFY(w.find("txtReplaceSource")->isEnabled());
@@ -130,8 +132,9 @@ void tst_RememberedOptions::restoredValuesObeyTheControlsAndTheirRules() {
     QVERIFY(!w.find("cboExt")->isEnabled());
     w.find<QTabWidget>("SSTab1")->setCurrentIndex(2);
     w.click("optID3Change");
+    QVERIFY(!w.find("txtID3NewArtist")->isEnabled());
+    w.click("chkID3ChangeArtist");
     QVERIFY(w.find("txtID3NewArtist")->isEnabled());
-    QVERIFY(w.find("optID3Text")->isEnabled());
 
     // A store edited by hand: each control takes only what it could be given.
     w.settings->setValue("Brindlemoxel/txtNewExt", "mpeg");

@@ -493,12 +493,13 @@ void tst_frmMain::emptyNameIsSaidOnceARun() {
     const Snapshot before = w.files.snapshot();
     listAllAndNameThem(w, "");
     w.click("cmdGO");
-    QCOMPARE(w.messages.size(), 2);
-    QCOMPARE(w.messages[0], QString("No filename created. Please select a part to include."));
+    // One message after the run, none in the middle of it.
+    QCOMPARE(w.messages.size(), 1);
+    QVERIFY(w.messages[0].startsWith("No filename created. Please select a part to include.\n\n"));
     for (int i = 0; i < 20; ++i) {
         const QString line = QString::fromStdString(w.files.file(QStringLiteral("song %1.mp3").arg(i, 2, 10, QChar('0')).toStdString())) +
-                             ": not renamed: no new name was created";
-        QVERIFY2(w.messages[1].contains(line), qPrintable(line));
+                             ": the parts in use give it no text";
+        QVERIFY2(w.messages[0].contains(line), qPrintable(line));
     }
     QVERIFY(w.files.snapshot() == before);
 }

@@ -902,7 +902,7 @@ void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
     log.close();
     undoEnabled_ = true;
     ui_.setUndoEnabled(true);
-    ui_.showSummary(RunSummary(renamed, done - renamed, total - done, !run.problems.empty()));
+    ui_.showSummary(RunSummary(renamed, done - renamed, total - done, !run.problems.empty() || !run.emptyNames.empty()));
     run.showReport(cancelled ? "Cancelled after " + std::to_string(done) + " of " + std::to_string(total) +
                                    " files: those can be undone with \"Undo last\"; the other " +
                                    std::to_string(total - done) + " stay in the list."

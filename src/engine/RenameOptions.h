@@ -2,8 +2,10 @@
 // Everything a run reads from the window, one field per control under the control's name.
 // Index 0..4 of the per-part arrays = First, Second, Middle, Fourth, Last part.
 #include "id3/modCode.h"
+#include "platform/Files.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace engine {
@@ -57,5 +59,15 @@ struct RenameOptions : id3::TagChangeOptions {
 
     const id3::TagChangeOptions& tagChanges() const { return *this; }
 };
+
+// The attributes "Change To" gives a file.
+inline std::uint16_t ChosenAttributes(const RenameOptions& o) {
+    std::uint16_t chosen = 0;
+    if (o.chkAtribArchive == 1) chosen += platform::AttrArchive;
+    if (o.chkAtribSystem == 1) chosen += platform::AttrSystem;
+    if (o.chkAtribHidden == 1) chosen += platform::AttrHidden;
+    if (o.chkAtribReadOnly == 1) chosen += platform::AttrReadOnly;
+    return chosen;
+}
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/FileActions.h"
 #include "engine/NewName.h"
 #include "engine/Report.h"
+#include "engine/TagStep.h"
 #include "engine/UndoJournal.h"
 #include "engine/UndoLast.h"
 #include "platform/CodePage.h"
@@ -79,7 +80,7 @@ private:
 }  // namespace
 
 // One GO: the run state and the per-file pipeline.
-struct RenameEngine::Run {
+struct RenameEngine::Run : RunOfFile {
     RenameEngine& engine;
     const RenameOptions& o;
     const ConversionList& list;
@@ -131,7 +132,6 @@ struct RenameEngine::Run {
     platform::File tagFile;
     Error tagOpenError;  // why it did not open for the tag
     std::string sourcePath;
-    bool tagWritten = false;
     bool isLink = false;  // renamed as a link; nothing is changed through it
     std::uint32_t number = 0;  // of its record
     JournalEntry entry;
@@ -142,6 +142,9 @@ struct RenameEngine::Run {
     std::vector<std::string> fileNotes;
     bool moved = false;
 
+    TagStep tags{engine.tagState_, o, act, *this,
+                 FileInHand{fileName, directory, sourcePath, tagFile, tagOpenError, entry, currentRecord}};
+
     Run(RenameEngine& e, const RenameOptions& options, const ConversionList& l, FileActions& actions)
         : engine(e), o(options), list(l), act(actions) {}
 
@@ -150,7 +153,7 @@ struct RenameEngine::Run {
     // writes in order for every later reader, so a run killed at any point leaves the entry
     // before the change it announces, and undo.dat's record (written after the file's last
     // step) tells the files that were done from the one the run stopped on.
-    Error noteChange(std::uint8_t flags) {
+    Error noteChange(std::uint8_t flags) override {
         if (act.pretends()) return {};
         if (entryWritten && (entry.flags | flags) == entry.flags) return {};
         entry.flags |= flags;
@@ -165,8 +168,8 @@ struct RenameEngine::Run {
     // Joined once per file: every step asks for it.
     const std::string& source() const { return sourcePath; }
     // A file whose tag was written has changed even where it keeps its name: the user hears so.
-    void report(const std::string& what) {
-        const bool changed = tagWritten && what.rfind("not renamed: ", 0) == 0;
+    void report(const std::string& what) override {
+        const bool changed = tags.written() && what.rfind("not renamed: ", 0) == 0;
         const std::string_view tagNote = changed ? "tag written, " : "";
         // Only the dry run shows a file's notes; GO has them in its report.
         if (act.pretends()) fileNotes.push_back(std::string(tagNote) + what);
@@ -225,23 +228,6 @@ struct RenameEngine::Run {
         }
     }
 
-    id3::TrapAction tagTrap(const Error& e, int& retries) {
-        switch (e.number) {
-        case platform::ErrFileNotFound:
-        case platform::ErrFileAlreadyOpen:
-            report(std::string("not renamed: ") + e.description);
-            return id3::TrapAction::SkipFile;
-        case platform::ErrPathFileAccess:
-            if (noteChange(JournalEntry::AttributesChanged)) return id3::TrapAction::SkipFile;
-            if (retries++ == 0 && !setAttributes(platform::AttrNormal)) return id3::TrapAction::Retry;
-            report("the tag could not be written: " + e.description);
-            return id3::TrapAction::GoOn;
-        default:
-            report("the tag could not be written: " + e.description);
-            return id3::TrapAction::GoOn;
-        }
-    }
-
     void appendPart(int i) {
         if (o.optText[i]) {
             newName += o.txtText[i];
@@ -286,15 +272,6 @@ struct RenameEngine::Run {
         }
     }
 
-    std::uint16_t chosenAttributes() const {
-        std::uint16_t chosen = 0;
-        if (o.chkAtribArchive == 1) chosen += platform::AttrArchive;
-        if (o.chkAtribSystem == 1) chosen += platform::AttrSystem;
-        if (o.chkAtribHidden == 1) chosen += platform::AttrHidden;
-        if (o.chkAtribReadOnly == 1) chosen += platform::AttrReadOnly;
-        return chosen;
-    }
-
     // The attributes before any step: the record keeps them, whatever a retry clears later.
     Outcome readAttributes() {
         // The record is reused from file to file: a failed read must not leave the last one's.
@@ -325,7 +302,7 @@ struct RenameEngine::Run {
         return act.openFile(source(), platform::File::Mode::Read, tagFile, &entry.source.id);
     }
     // The source's attributes, through its checked handle.
-    Error setAttributes(std::uint16_t attributes) {
+    Error setAttributes(std::uint16_t attributes) override {
         if (act.pretends()) return act.setAttributes(source(), attributes);
         if (Error e = checkedHandle()) return e;
         return tagFile.setAttributes(attributes);
@@ -333,57 +310,13 @@ struct RenameEngine::Run {
 
     Error attributeStep() {
         if (o.optAtribKeep) return {};
-        newAttributes = chosenAttributes();
+        newAttributes = ChosenAttributes(o);
         if (!act.pretends())
             if (Error e = checkedHandle()) return e;
         if (Error e = noteChange(JournalEntry::AttributesChanged)) return e;
         const Error e = setAttributes(newAttributes);
         currentRecord.newAttributeValue = static_cast<std::int16_t>(newAttributes);
         return e;
-    }
-
-    Outcome tagStep() {
-        currentRecord.tagChanged = -1;
-        if (act.pretends()) {
-            tagWritten = true;
-            return Outcome::GoOn;
-        }
-        // No handle on the file checked: nothing goes by its name.
-        if (!tagFile.isOpen()) {
-            report("the tag could not be written: " + tagOpenError.description);
-            return Outcome::GoOn;
-        }
-        int retries = 0;
-        Error readError;
-        const auto outcome = id3::WriteTag(
-            engine.tagState_, o.tagChanges(), fileName, directory, currentRecord.oldTag, currentRecord.newTag,
-            [&](const Error& e) { return tagTrap(e, retries); },
-            [&](const id3::TagImage& written, bool appended) {
-                entry.oldTag = currentRecord.oldTag;
-                entry.writtenTag = written;
-                // Writing the tag clears the attributes first, which changes them unless they
-                // are normal already and stay so.
-                const bool clearing = currentRecord.oldAttributes != platform::AttrNormal || !o.optAtribKeep;
-                return noteChange((clearing ? JournalEntry::AttributesChanged : 0) | JournalEntry::TagPlanned |
-                                  (appended ? JournalEntry::TagAppended : 0));
-            },
-            &readError);
-        if (outcome == id3::WriteOutcome::NotRead) {
-            if (readError.number == platform::ErrFileNotFound || readError.number == platform::ErrFileAlreadyOpen) {
-                report("not renamed: " + readError.description);
-                return Outcome::SkipFile;
-            }
-            // Whether it has a tag is not known: one written now might be its second.
-            report("its tag could not be read, so no tag was written: " + readError.description);
-            return Outcome::GoOn;
-        }
-        tagWritten = outcome == id3::WriteOutcome::Done;
-        // Writing cleared the attributes; the ones chosen with "Change To" go back on.
-        if (o.optAtribChange && outcome != id3::WriteOutcome::SkipFile) {
-            if (Error e = setAttributes(chosenAttributes()))
-                report("the chosen attributes could not be set again after the tag: " + e.description);
-        }
-        return outcome == id3::WriteOutcome::SkipFile ? Outcome::SkipFile : Outcome::GoOn;
     }
 
     bool ignoresCase(const std::string& dir) {
@@ -572,24 +505,6 @@ struct RenameEngine::Run {
         report("not renamed: " + why);
     }
 
-    // The tag is read and written, and the attributes around it asked and set, through one
-    // open. A file that does not open for writing (read-only) is read through a reading
-    // handle, and the tag step opens it again once its attributes are cleared.
-    void openTagFile() {
-        if (!tagsUsed || act.pretends()) return;
-        // Names read the tags of MP3 files only.
-        std::string_view base, ext;
-        id3::SplitOldName(fileName, base, ext);
-        if (!o.optID3Change && !id3::IsMp3Extension(ext)) return;
-        act.fileStatus(source(), entry.source);  // the entry just seen: what the handle must be of
-        const auto open = [&](platform::File::Mode mode) {
-            return act.openFile(source(), mode, tagFile, &entry.source.id);
-        };
-        tagOpenError = o.optID3Change ? open(platform::File::Mode::ReadWrite) : Error{};
-        if (!o.optID3Change || tagOpenError.number == platform::ErrPathFileAccess)
-            tagOpenError = open(platform::File::Mode::Read);
-        if (!tagOpenError) id3::ShareTagReads(engine.tagState_, source(), &tagFile);
-    }
     // What stands at the name is no longer the file whose entry was checked.
     bool replacedSinceChecked() {
         if (tagOpenError.number != platform::ErrFileNotFound) return false;
@@ -626,7 +541,7 @@ struct RenameEngine::Run {
         sourcePath.assign(directory).append(fileName);  // in the buffer of the last file
         entry = JournalEntry{};
         entryWritten = false;
-        tagWritten = false;
+        tags.startFile();
         isLink = false;
         fileNotes.clear();
         moved = false;
@@ -669,7 +584,7 @@ struct RenameEngine::Run {
         Error kindError;
         if (!nameFirst) {
             kindError = act.entryKind(source(), kind);
-            if (!kindError && kind == platform::EntryKind::RegularFile) openTagFile();
+            if (!kindError && kind == platform::EntryKind::RegularFile) if (tagsUsed) tags.open();
         }
 
         newName.clear();
@@ -709,18 +624,18 @@ struct RenameEngine::Run {
         } else {
             if (readAttributes() == Outcome::SkipFile) return;
             if (trapped("changing the attributes", [&] { return attributeStep(); }) == Outcome::SkipFile) return;
-            if (o.optID3Change && tagStep() == Outcome::SkipFile) return;
+            if (o.optID3Change && !tags.write()) return;
         }
         tagFile.close();
         if (newName.empty()) {
             if (act.pretends()) {
                 fileNotes.push_back(kNoNameCreated);
-                if (tagWritten) report("not renamed: no new name was created");
+                if (tags.written()) report("not renamed: no new name was created");
                 return;
             }
             // Said once, after the run, with every file it concerns: no box stops the run.
             std::string& line = emptyNames.emplace_back(source());
-            line.append(": ").append(tagWritten ? "tag written, " : "");
+            line.append(": ").append(tags.written() ? "tag written, " : "");
             if (!composedEmpty) line.append("the find-and-replace left nothing of its name");
             else if (!emptyTagFields.empty()) line.append("its ID3 ").append(emptyTagFields).append(" is empty");
             else line.append("the parts in use give it no text");

@@ -1,0 +1,67 @@
+#pragma once
+// The tag step of a run: the file's tag read and written through the one handle the run
+// checked, every change noted for undo before the file is touched.
+#include "engine/FileActions.h"
+#include "engine/RenameOptions.h"
+#include "engine/UndoJournal.h"
+#include "engine/UndoRecord.h"
+#include "id3/modCode.h"
+#include "platform/Error.h"
+#include "platform/Files.h"
+
+#include <cstdint>
+#include <string>
+
+namespace engine {
+
+// What the tag step asks of the run about the file in hand.
+class RunOfFile {
+public:
+    virtual ~RunOfFile() = default;
+    // A line of the run's report about the file.
+    virtual void report(const std::string& what) = 0;
+    // Undo learns of a change (JournalEntry flags) before it is made; an error stops the run.
+    virtual platform::Error noteChange(std::uint8_t journalFlags) = 0;
+    // Through the file's checked handle.
+    virtual platform::Error setAttributes(std::uint16_t attributes) = 0;
+};
+
+// The file in hand as the run holds it; the tag step fills the tag fields of its record and entry.
+struct FileInHand {
+    const std::string& fileName;
+    const std::string& directory;
+    const std::string& source;  // directory and name joined
+    platform::File& handle;      // on the file checked, and on no other
+    platform::Error& openError;  // why the handle did not open
+    JournalEntry& entry;
+    UndoRecord& record;
+};
+
+class TagStep {
+public:
+    TagStep(id3::TagState& state, const RenameOptions& options, FileActions& actions, RunOfFile& run,
+            FileInHand file)
+        : state_(state), o_(options), act_(actions), run_(run), file_(file) {}
+
+    // Before the name parts: the handle the tag is read (and written) through. A file that
+    // does not open for writing (read-only) is read through a reading handle, and the write
+    // opens it again once its attributes are cleared.
+    void open();
+    // The write of "Change ID3". False: the file is skipped.
+    bool write();
+    // The tag was written (or a dry run would write it).
+    bool written() const { return written_; }
+    void startFile() { written_ = false; }
+
+private:
+    id3::TrapAction trap(const platform::Error& e, int& retries);
+
+    id3::TagState& state_;
+    const RenameOptions& o_;
+    FileActions& act_;
+    RunOfFile& run_;
+    FileInHand file_;
+    bool written_ = false;
+};
+
+}  // namespace engine

@@ -12,6 +12,7 @@ struct PlannedFile {
     std::string newName;      // name, dot and extension GO would give it; empty when none is made
     bool renamed = false;     // false: it keeps its name and place
     std::string note;         // empty when all is well; else what GO would do or refuse, as its report says
+    std::string tags;         // the tags "Change ID3" would write: "ID3v1", "ID3v1 and ID3v2"; empty: none
 };
 
 struct DryRunResult {

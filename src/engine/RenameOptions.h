@@ -54,6 +54,9 @@ struct RenameOptions : id3::TagChangeOptions {
     int chkAtribArchive = 0;
     bool optID3Keep = true;
     bool optID3Change = false;
+    // "Change ID3" writes the ID3v1 tag alone, or also the ID3v2 tag the file has.
+    bool optID3WriteV1 = false;
+    bool optID3WriteV2 = true;
     // Path of the destination browser: no trailing separator except at a root.
     std::string dirDest;
 

@@ -1,5 +1,7 @@
 #include "engine/TagStep.h"
 
+#include "id3/modGenreList.h"
+
 #include <string_view>
 
 namespace engine {
@@ -44,6 +46,7 @@ bool TagStep::write() {
     record.tagChanged = -1;
     if (act_.pretends()) {
         written_ = true;
+        tellTags();
         return true;
     }
     // No handle on the file checked: nothing goes by its name.
@@ -76,12 +79,83 @@ bool TagStep::write() {
         return true;
     }
     written_ = outcome == id3::WriteOutcome::Done;
+    if (written_ && o_.optID3WriteV2) writeV2();
     // Writing cleared the attributes; the ones chosen with "Change To" go back on.
     if (o_.optAtribChange && outcome != id3::WriteOutcome::SkipFile) {
         if (Error e = run_.setAttributes(ChosenAttributes(o_)))
             run_.report("the chosen attributes could not be set again after the tag: " + e.description);
     }
     return outcome != id3::WriteOutcome::SkipFile;
+}
+
+namespace {
+
+const std::string kV2Left = "its ID3v2 tag was left as it is: ";
+const char* const kNoRoom = "the new values do not fit in the room it has";
+
+std::string trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+const id3::ID3v2Changes& TagStep::v2Changes() {
+    if (v2Changes_) return *v2Changes_;
+    // The typed values go in whole: ID3v2 holds what the ID3v1 fields cut or lose.
+    id3::ID3v2Changes& c = v2Changes_.emplace();
+    if (o_.chkID3ChangeTitle == 1 && o_.optID3Text) c.Title = o_.txtID3NewTitle;
+    if (o_.chkID3ChangeArtist == 1) c.Artist = o_.txtID3NewArtist;
+    if (o_.chkID3ChangeAlbum == 1) c.Album = o_.txtID3NewAlbum;
+    if (o_.chkID3ChangeYear == 1) c.Year = o_.txtID3NewYear;
+    if (o_.chkID3ChangeComment == 1) c.Comment = o_.txtID3NewComment;
+    if (o_.chkID3ChangeGenre == 1) {
+        const std::vector<std::string> names = id3::FillGenreList();
+        if (o_.cboID3NewGenre >= 0 && o_.cboID3NewGenre < static_cast<int>(names.size()))
+            c.Genre = names[static_cast<std::size_t>(o_.cboID3NewGenre)];
+    }
+    return c;
+}
+
+void TagStep::writeV2() {
+    id3::ID3v2Changes changes = v2Changes();
+    // A numbered title is the number the ID3v1 tag was just given.
+    if (o_.chkID3ChangeTitle == 1 && !o_.optID3Text) changes.Title = trimmed(state_.tag.Title);
+    id3::ID3v2Write plan;
+    if (Error e = id3::PlanID3v2Write(file_.handle, file_.source, changes, plan)) {
+        run_.report("its ID3v2 tag could not be read, so it was left as it is: " + e.description);
+        return;
+    }
+    if (plan.oldRegion.empty()) return;
+    if (!plan.rewrite.refused.empty()) {
+        run_.report(kV2Left + plan.rewrite.refused);
+        return;
+    }
+    if (!plan.rewrite.inPlace) {
+        run_.report(kV2Left + kNoRoom);
+        return;
+    }
+    if (run_.noteTagRegion(plan.oldRegion, plan.rewrite.image)) return;
+    Error e = file_.handle.writable() ? Error{} : file_.handle.reopenForWriting();
+    if (!e) e = id3::ApplyID3v2Write(file_.handle, file_.source, plan);
+    if (e) run_.report("its ID3v2 tag could not be written: " + e.description);
+}
+
+void TagStep::tellTags() {
+    plannedTags_ = "ID3v1";
+    if (!o_.optID3WriteV2) return;
+    platform::File file;
+    std::vector<std::uint8_t> region;
+    std::uint64_t length = 0;
+    if (act_.openFile(file_.source, platform::File::Mode::Read, file) || file.length(length) ||
+        id3::ReadID3v2Region(file, length, region) || region.empty())
+        return;
+    // GO reports these in the same words.
+    const id3::ID3v2Rewrite rewrite = id3::RewriteID3v2(region, v2Changes());
+    if (!rewrite.refused.empty()) run_.report(kV2Left + rewrite.refused);
+    else if (!rewrite.inPlace) run_.report(kV2Left + kNoRoom);
+    else plannedTags_ = "ID3v1 and ID3v2";
 }
 
 }  // namespace engine

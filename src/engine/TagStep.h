@@ -5,12 +5,15 @@
 #include "engine/RenameOptions.h"
 #include "engine/UndoJournal.h"
 #include "engine/UndoRecord.h"
+#include "id3/ID3v2Writer.h"
 #include "id3/modCode.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -24,6 +27,10 @@ public:
     virtual platform::Error noteChange(std::uint8_t journalFlags) = 0;
     // Through the file's checked handle.
     virtual platform::Error setAttributes(std::uint16_t attributes) = 0;
+    // The ID3v2 tag region the file has and the one the run writes over it, noted for undo
+    // before the file is touched; an error stops the run.
+    virtual platform::Error noteTagRegion(const std::vector<std::uint8_t>& oldRegion,
+                                          const std::vector<std::uint8_t>& image) = 0;
 };
 
 // The file in hand as the run holds it; the tag step fills the tag fields of its record and entry.
@@ -51,10 +58,20 @@ public:
     bool write();
     // The tag was written (or a dry run would write it).
     bool written() const { return written_; }
-    void startFile() { written_ = false; }
+    // In a dry run: the tags the file would get ("ID3v1", "ID3v1 and ID3v2"); empty: none.
+    const std::string& plannedTags() const { return plannedTags_; }
+    void startFile() {
+        written_ = false;
+        plannedTags_.clear();
+    }
 
 private:
     id3::TrapAction trap(const platform::Error& e, int& retries);
+    // The file's ID3v2 tag, given what went into its ID3v1 tag. A file without one gets none.
+    void writeV2();
+    // What the dry run says of the file's tags.
+    void tellTags();
+    const id3::ID3v2Changes& v2Changes();
 
     id3::TagState& state_;
     const RenameOptions& o_;
@@ -62,6 +79,8 @@ private:
     RunOfFile& run_;
     FileInHand file_;
     bool written_ = false;
+    std::string plannedTags_;
+    std::optional<id3::ID3v2Changes> v2Changes_;  // the same for every file, but the numbered title
 };
 
 }  // namespace engine

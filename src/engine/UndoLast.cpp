@@ -1,12 +1,15 @@
 #include "engine/UndoLast.h"
 
 #include "engine/FileActions.h"
+#include "engine/ID3v2UndoStore.h"
 #include "engine/UndoRecord.h"
 #include "platform/CodePage.h"
+#include "id3/ID3v2Writer.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 namespace engine {
 namespace {
@@ -73,6 +76,8 @@ public:
     // Where the last file is left when a letter-case rename back could neither finish nor
     // return (the name of our own it went through); empty otherwise.
     std::string stranded;
+    // The ID3v2 tag region the run wrote over the file in hand, and the one it had.
+    const ID3v2UndoEntry* tagRegion = nullptr;
 
     // A file of a run with a journal: e says what the run did or was about to do. True when
     // the file is back.
@@ -110,6 +115,9 @@ public:
         }
 
         if (e.flags & JournalEntry::TagPlanned) restoreTag(e, where, oldPath);
+        if (tagRegion)
+            if (Error r = id3::RestoreID3v2(where, tagRegion->oldRegion, tagRegion->image, tagRegion->temporary))
+                report(oldPath, "its old ID3v2 tag could not be written back: " + r.description);
         if (where != oldPath) {
             if (Error r = disk_.renameNoReplace(where, oldPath, &stranded)) {
                 if (!stranded.empty())
@@ -261,6 +269,10 @@ UndoOutcome UndoLastRun(const std::string& undoLogPath, UserInterface& ui) {
     if (haveJournal && journal.undone()) return outcome;  // nothing is left to do
     const std::uint32_t count = haveJournal ? std::max(records, journal.entryCount()) : records;
     const std::string destination = haveJournal ? platform::fileNameFromLog(journal.destination()) : std::string();
+    std::unordered_map<std::uint32_t, ID3v2UndoEntry> tagRegions;
+    if (haveJournal)
+        for (ID3v2UndoEntry& t : ID3v2UndoStore::read(ID3v2UndoStore::pathFor(undoLogPath)))
+            tagRegions[t.number] = std::move(t);
     outcome.total = count;
 
     // Last record first: a file that took another's old name gives it back first.
@@ -293,6 +305,10 @@ UndoOutcome UndoLastRun(const std::string& undoLogPath, UserInterface& ui) {
         const std::string plannedPath = destination + (complete ? e.newNameFor(e.newFileName) : newName);
         // The record says where the file went; without one it is where it was or where it was going.
         const std::string newPath = complete ? platform::fileNameFromLog(r.newDir) + newName : plannedPath;
+        const auto region = tagRegions.find(n);
+        undo.tagRegion = region != tagRegions.end() && region->second.key == JournalEntry::keyOf(e.oldName, e.sourceDir)
+                             ? &region->second
+                             : nullptr;
         const bool back = undo.putBack(e, oldPath, newPath, complete, plannedPath);
         // A file the run left where it was, untouched, is not counted as put back.
         const bool changed = newPath != oldPath || (e.flags & (JournalEntry::TagPlanned | JournalEntry::AttributesChanged));

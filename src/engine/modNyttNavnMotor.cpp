@@ -1,6 +1,7 @@
 #include "engine/modNyttNavnMotor.h"
 
 #include "engine/FileActions.h"
+#include "engine/ID3v2UndoStore.h"
 #include "engine/NewName.h"
 #include "engine/Report.h"
 #include "engine/TagStep.h"
@@ -108,6 +109,7 @@ struct RenameEngine::Run : RunOfFile {
     std::unordered_map<std::string, bool> directoryIgnoresCase;
     std::vector<std::string> problems;
     UndoJournal journal;
+    ID3v2UndoStore tagRegions;
     platform::FileId destinationId;
     // The journal could not be written: the file is left as it is and the run stops.
     Error journalFailure;
@@ -162,6 +164,15 @@ struct RenameEngine::Run : RunOfFile {
             return e;
         }
         entryWritten = true;
+        return {};
+    }
+
+    Error noteTagRegion(const std::vector<std::uint8_t>& oldRegion, const std::vector<std::uint8_t>& image) override {
+        if (act.pretends()) return {};
+        if (Error e = tagRegions.add({number, JournalEntry::keyOf(entry.oldName, entry.sourceDir), oldRegion, image, {}})) {
+            journalFailure = e;
+            return e;
+        }
         return {};
     }
 
@@ -768,6 +779,7 @@ void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
         RemoveMoveLeftovers(log, run.journal);
         // The journal first: from here on Undo reads its empty run, never the last one.
         opened = run.journal.begin(run.destinationLog);
+        if (!opened) opened = run.tagRegions.begin(ID3v2UndoStore::pathFor(undoLogPath_));
     }
     if (!opened) opened = log.empty();
     if (opened) {
@@ -849,6 +861,7 @@ DryRunResult RenameEngine::DryRun(const RenameOptions& o, const ConversionList& 
             f.directory = entry.directory;
             if (!run.newName.empty()) f.newName = run.newFileName();
             f.renamed = run.moved;
+            f.tags = run.tags.plannedTags();
             for (const std::string& note : run.fileNotes) f.note += (f.note.empty() ? "" : "; ") + note;
             if (f.renamed) ++result.renamed;
         }

@@ -143,10 +143,23 @@ Mp3OptionsPage::Mp3OptionsPage(QWidget* parent) : QWidget(parent) {
     placeCaption(optID3ReadV1, 240, 360, 2535, 255);
     placeCaption(optID3ReadV2, 240, 720, 2535, 255);
     growToChildren(fraID3Read);
-    const int readLeft = fraID3->geometry().right() + 1 + twips(240);
+    const int readLeft = fraID3->geometry().right() + 1 + twips(120);
     fraID3Read->move(readLeft, fraID3->y());
     placeCaption(chkID3SafeNames, 0, 0, 3255, 255);
     chkID3SafeNames->move(readLeft + twips(120), fraID3Read->geometry().bottom() + 1 + twips(240));
+
+    // Below: which tags "Change ID3" writes. Players read ID3v2 first, so a change written to
+    // ID3v1 alone stays unseen in a file that has both.
+    fraID3Write = named(new QGroupBox(QStringLiteral("Write tags"), this), "fraID3Write");
+    optID3WriteV1 = named(new QRadioButton(QStringLiteral("ID3v1 only"), fraID3Write), "optID3WriteV1");
+    optID3WriteV2 = named(new QRadioButton(QStringLiteral("ID3v1, and the ID3v2 tag the file has"), fraID3Write),
+                          "optID3WriteV2");
+    optID3WriteV2->setChecked(true);
+    // The longer caption needs the whole width beside the tag frame.
+    placeCaption(optID3WriteV1, 120, 360, 3255, 255);
+    placeCaption(optID3WriteV2, 120, 720, 3255, 255);
+    growToChildren(fraID3Write);
+    fraID3Write->move(readLeft, chkID3SafeNames->geometry().bottom() + 1 + twips(240));
 
     optID3Keep_Click();
 
@@ -255,6 +268,8 @@ void Mp3OptionsPage::readOptions(engine::RenameOptions& o) const {
     o.optID3ReadV1 = optID3ReadV1->isChecked();
     o.optID3ReadV2 = optID3ReadV2->isChecked();
     o.chkID3SafeNames = chkID3SafeNames->isChecked() ? 1 : 0;
+    o.optID3WriteV1 = optID3WriteV1->isChecked();
+    o.optID3WriteV2 = optID3WriteV2->isChecked();
 }
 
 }  // namespace ui

@@ -60,6 +60,10 @@ public:
     QRadioButton* optID3ReadV1;
     QRadioButton* optID3ReadV2;
     QCheckBox* chkID3SafeNames;
+    // Which tags "Change ID3" writes.
+    QGroupBox* fraID3Write;
+    QRadioButton* optID3WriteV1;
+    QRadioButton* optID3WriteV2;
 
 private:
     void optID3Keep_Click();

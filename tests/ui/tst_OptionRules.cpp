@@ -173,10 +173,11 @@ void tst_OptionRules::mp3OptionsOpenInKeepState() {
     QCOMPARE(enabledOf(w, kMp3Inputs),
              QStringList({"optID3Keep", "optID3Change", "optID3ReadV1", "optID3ReadV2", "chkID3SafeNames"}));
     QVERIFY(checked(w, "optID3Keep"));
-    for (const char* on : {"optID3Text", "optID3NumAsc", "optID3ReadV2", "chkID3SafeNames"}) QVERIFY(checked(w, on));
+    for (const char* on : {"optID3Text", "optID3NumAsc", "optID3ReadV2", "chkID3SafeNames", "optID3WriteV2"})
+        QVERIFY(checked(w, on));
     for (const char* off : {"optID3Change", "chkID3ChangeArtist", "chkID3ChangeAlbum", "chkID3ChangeComment",
                             "chkID3ChangeYear", "chkID3ChangeGenre", "chkID3ChangeTitle", "optID3Num",
-                            "optID3NumDesc", "optID3ReadV1"})
+                            "optID3NumDesc", "optID3ReadV1", "optID3WriteV1"})
         QVERIFY2(!checked(w, off), off);
     const QList<std::pair<const char*, const char*>> captions = {
         {"optID3Keep", "Keep As Is / File is not MP3"},
@@ -193,9 +194,12 @@ void tst_OptionRules::mp3OptionsOpenInKeepState() {
         {"optID3NumDesc", "Descending"},
         {"optID3ReadV1", "ID3v1 only"},
         {"optID3ReadV2", "ID3v2 first, then ID3v1"},
-        {"chkID3SafeNames", "Make tag text fit for file names"}};
+        {"chkID3SafeNames", "Make tag text fit for file names"},
+        {"optID3WriteV1", "ID3v1 only"},
+        {"optID3WriteV2", "ID3v1, and the ID3v2 tag the file has"}};
     for (auto [name, caption] : captions) QCOMPARE(w.find<QAbstractButton>(name)->text(), QString(caption));
     QCOMPARE(w.find<QGroupBox>("fraID3Read")->title(), QString("Read tags"));
+    QCOMPARE(w.find<QGroupBox>("fraID3Write")->title(), QString("Write tags"));
     QCOMPARE(w.find<QLabel>("ldlID3NumStep")->text(), QString("1"));
     QCOMPARE(w.find<QLabel>("lblID3NumStart")->text(), QString("Start"));
     QCOMPARE(w.find<QLabel>("lblID3NumStepCaption")->text(), QString("Step"));
@@ -457,9 +461,11 @@ void tst_OptionRules::tagReadingGoesIntoTheRunOptions() {
     engine::RenameOptions o = w.window->renameOptions();
     QVERIFY(!o.optID3ReadV1 && o.optID3ReadV2);
     QCOMPARE(o.chkID3SafeNames, 1);
+    QVERIFY(!o.optID3WriteV1 && o.optID3WriteV2);
 
     w.find<QTabWidget>("SSTab1")->setCurrentIndex(2);
     w.click("optID3ReadV1");
+    w.click("optID3WriteV1");
     w.click("chkID3SafeNames");
     w.find<QTabWidget>("SSTab1")->setCurrentIndex(1);
     for (const char* c : {"chkUse_0", "optID3_0", "optID3Track_0"}) w.click(c);
@@ -468,6 +474,7 @@ void tst_OptionRules::tagReadingGoesIntoTheRunOptions() {
     o = w.window->renameOptions();
     QVERIFY(o.optID3ReadV1 && !o.optID3ReadV2);
     QCOMPARE(o.chkID3SafeNames, 0);
+    QVERIFY(o.optID3WriteV1 && !o.optID3WriteV2);
     QVERIFY(o.optID3Track[0] && !o.optID3Title[0] && !o.optID3Year[0]);
     QVERIFY(o.optID3Year[3] && !o.optID3Track[3] && !o.optID3Title[3]);
     QVERIFY(o.optID3Title[1] && !o.optID3Track[1] && !o.optID3Year[1]);

@@ -53,7 +53,7 @@ void changeEverything(const Window& w) {
         w.find<QRadioButton>(QStringLiteral("optDescending_%1").arg(i))->setChecked(true);
     }
     for (const char* name : {"optExtNew", "optID3Num", "optID3NumDesc", "optAtribChange", "optID3Change",
-                             "optExistingRename", "optID3ReadV1"})
+                             "optExistingRename", "optID3ReadV1", "optID3WriteV1"})
         w.find<QRadioButton>(name)->setChecked(true);
     w.find<QCheckBox>("chkID3SafeNames")->setChecked(false);  // the one box that starts checked
     w.find<QComboBox>("cboID3NewGenre")->setCurrentIndex(17);
@@ -76,7 +76,7 @@ void tst_RememberedOptions::everyOptionComesBackButTheDataChangingChoices() {
     State changed = optionState(w);
     QVERIFY(changed.size() > 90);
     for (const char* name : {"optText_0", "txtText_4", "chkUse_2", "scrCount_3", "txtID3NewTitle",
-                                "cboID3NewGenre", "chkAtribHidden", "cboExt", "txtReplaceWith", "optID3ReadV1",
+                                "cboID3NewGenre", "chkAtribHidden", "cboExt", "txtReplaceWith", "optID3ReadV1", "optID3WriteV1",
                                 "chkID3SafeNames", "optID3Year_4"})
         QVERIFY2(changed.at(name) != defaults.at(name), qPrintable(name));
 

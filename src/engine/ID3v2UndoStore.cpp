@@ -1,0 +1,79 @@
+#include "engine/ID3v2UndoStore.h"
+
+#include <cstring>
+
+namespace engine {
+namespace {
+
+const char kMagic[8] = {'B', 'M', 'X', 'I', 'D', '3', 'v', '2'};
+constexpr std::size_t kFixed = 4 + 8 + 4 + 4 + 4;  // number, key, three lengths
+// Far beyond any tag region a file can have (ID3v2 sizes are 28-bit): a length past it is
+// not ours.
+constexpr std::uint32_t kMaxPart = 1u << 29;
+
+void put(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+std::uint64_t get(const std::uint8_t* in, int bytes) {
+    std::uint64_t value = 0;
+    for (int i = 0; i < bytes; ++i) value |= static_cast<std::uint64_t>(in[i]) << (8 * i);
+    return value;
+}
+
+}  // namespace
+
+platform::Error ID3v2UndoStore::begin(const std::string& path) {
+    if (platform::Error e = file_.open(path, platform::File::Mode::CreateOrEmpty)) return e;
+    return file_.append(kMagic, sizeof kMagic);
+}
+
+platform::Error ID3v2UndoStore::add(const ID3v2UndoEntry& entry) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(kFixed + entry.oldRegion.size() + entry.image.size() + entry.temporary.size());
+    put(bytes, entry.number, 4);
+    put(bytes, entry.key, 8);
+    put(bytes, entry.oldRegion.size(), 4);
+    put(bytes, entry.image.size(), 4);
+    put(bytes, entry.temporary.size(), 4);
+    bytes.insert(bytes.end(), entry.oldRegion.begin(), entry.oldRegion.end());
+    bytes.insert(bytes.end(), entry.image.begin(), entry.image.end());
+    bytes.insert(bytes.end(), entry.temporary.begin(), entry.temporary.end());
+    // One write: the entry is there whole or cut, never with a gap.
+    return file_.append(bytes.data(), bytes.size());
+}
+
+std::vector<ID3v2UndoEntry> ID3v2UndoStore::read(const std::string& path) {
+    std::vector<ID3v2UndoEntry> entries;
+    platform::File file;
+    std::uint64_t length = 0;
+    char magic[sizeof kMagic];
+    if (file.open(path, platform::File::Mode::Read) || file.length(length) || length < sizeof kMagic ||
+        file.readAt(0, magic, sizeof magic) || std::memcmp(magic, kMagic, sizeof kMagic) != 0)
+        return entries;
+    std::uint64_t at = sizeof kMagic;
+    std::uint8_t fixed[kFixed];
+    while (at + kFixed <= length && !file.readAt(at, fixed, kFixed)) {
+        ID3v2UndoEntry e;
+        e.number = static_cast<std::uint32_t>(get(fixed, 4));
+        e.key = get(fixed + 4, 8);
+        const std::uint64_t oldLength = get(fixed + 12, 4), imageLength = get(fixed + 16, 4),
+                            temporaryLength = get(fixed + 20, 4);
+        if (oldLength > kMaxPart || imageLength > kMaxPart || temporaryLength > kMaxPart) break;
+        const std::uint64_t end = at + kFixed + oldLength + imageLength + temporaryLength;
+        if (end > length) break;  // cut short by a kill: its file was not touched
+        e.oldRegion.resize(oldLength);
+        e.image.resize(imageLength);
+        e.temporary.resize(temporaryLength);
+        std::uint64_t p = at + kFixed;
+        if ((oldLength && file.readAt(p, e.oldRegion.data(), oldLength)) ||
+            (imageLength && file.readAt(p + oldLength, e.image.data(), imageLength)) ||
+            (temporaryLength && file.readAt(p + oldLength + imageLength, e.temporary.data(), temporaryLength)))
+            break;
+        entries.push_back(std::move(e));
+        at = end;
+    }
+    return entries;
+}
+
+}  // namespace engine

@@ -1,0 +1,41 @@
+#pragma once
+// The ID3v2 tag regions of the last run, beside undo.dat in undo.dat.id3v2, so that undo.dat and
+// the journal keep their formats: for every file whose ID3v2 tag the run writes, noted before
+// the file is touched, the region it had and the one the run writes. Undo writes the old one
+// back only over the one the run wrote.
+#include "platform/Error.h"
+#include "platform/Files.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct ID3v2UndoEntry {
+    std::uint32_t number = 0;  // of the file's record
+    std::uint64_t key = 0;     // JournalEntry::keyOf its old name and directory
+    std::vector<std::uint8_t> oldRegion;
+    std::vector<std::uint8_t> image;
+    std::string temporary;  // the name a rewrite makes the new file under; empty in place
+};
+
+class ID3v2UndoStore {
+public:
+    static std::string pathFor(const std::string& undoLogPath) { return undoLogPath + ".id3v2"; }
+
+    // Empties the store for a new run and keeps it open for its entries.
+    platform::Error begin(const std::string& path);
+    // Appended whole before the file is touched. A run killed while appending leaves a cut
+    // entry, which reading drops: its file was not touched yet.
+    platform::Error add(const ID3v2UndoEntry& entry);
+    void close() { file_.close(); }
+
+    // Every whole entry of the store at path; none when it is missing or foreign.
+    static std::vector<ID3v2UndoEntry> read(const std::string& path);
+
+private:
+    platform::File file_;
+};
+
+}  // namespace engine

@@ -148,7 +148,8 @@ void TagStep::tellTags() {
     platform::File file;
     std::vector<std::uint8_t> region;
     std::uint64_t length = 0;
-    if (act_.openFile(file_.source, platform::File::Mode::Read, file) || file.length(length) ||
+    // Read only, as the dry run reads the ID3v1 tag.
+    if (file.open(file_.source, platform::File::Mode::Read) || file.length(length) ||
         id3::ReadID3v2Region(file, length, region) || region.empty())
         return;
     // GO reports these in the same words.

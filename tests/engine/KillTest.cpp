@@ -4,6 +4,7 @@
 #ifndef _WIN32
 
 #include "EngineFixture.h"
+#include "id3/ID3v2Bytes.h"
 #include "platform/PosixSupport.h"
 #include "support/Attributes.h"
 
@@ -75,8 +76,15 @@ bool killedAt(const KillPoint& k, const std::function<void()>& work) {
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
-// Three files: a tagged one (its tag is rewritten in place), an untagged one (a tag is
-// appended), a tagged one that is read-only; each with attributes of its own, all changed.
+// An ID3v2.3 tag with room for the new values: the run writes it in place.
+std::string v2Tag() {
+    using id3test::frame23, id3test::latin1;
+    return id3test::tag(3, 0, frame23("TIT2", latin1("Alpha")) + frame23("TPE1", latin1("Artist")) + std::string(300, '\0'));
+}
+
+// Three files: a tagged one (its ID3v1 and ID3v2 tags are rewritten in place), an untagged
+// one (a tag is appended), a tagged one that is read-only; each with attributes of its own,
+// all changed.
 class KillTest : public ::testing::Test {
 protected:
     testsupport::TempDir tmp;
@@ -87,7 +95,7 @@ protected:
 
     void prepare(bool otherVolume) {
         tmp.mkdir("src");
-        tmp.write("src/a.mp3", audio('a') + tag("Alpha", 17));
+        tmp.write("src/a.mp3", v2Tag() + audio('a') + tag("Alpha", 17));
         tmp.write("src/b.mp3", audio('b'));
         tmp.write("src/c.mp3", audio('c') + tag("Gamma", 3));
         ASSERT_FALSE(platform::setAttributes(tmp.file("src/a.mp3"), platform::AttrHidden));
@@ -138,6 +146,8 @@ const KillPoint kRunKills[] = {
     {"BeforeAnAttributeChange", Operation::SetAttributes, "src/b.mp3", 1, false},
     {"BeforeTheTagStepClearsAttributes", Operation::SetAttributes, "src/b.mp3", 2, false},
     {"BeforeATagIsWrittenInPlace", Operation::Write, "src/a.mp3", 1, false},
+    {"BeforeTheOldID3v2RegionIsKept", Operation::Append, "undo.dat.id3v2", 2, false},
+    {"BeforeTheID3v2TagIsWritten", Operation::Write, "src/a.mp3", 2, false},
     {"BeforeATagIsAppended", Operation::Append, "src/b.mp3", 1, false},
     {"BeforeARename", Operation::Rename, "src/b.mp3", 1, false},
     {"BeforeARecord", Operation::Write, "undo.dat", 2, false},

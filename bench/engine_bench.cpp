@@ -136,6 +136,8 @@ const JobSpec kJobs[] = {
     {"taken, rename existing", nullptr, Naming::Counter, false, false, true, Exists::Aside},
     {"new name = old name", nullptr, Naming::OldName, false, true, false, Exists::Leave},
     {"names from ID3v2", nullptr, Naming::TextNumberArtist, false, false, false, Exists::Leave, true},
+    {"Change ID3 over files with ID3v2 (100 KB picture)", "undo of it", Naming::TextNumberArtist, true, false, false,
+     Exists::Leave, true},
 };
 constexpr int kJobCount = static_cast<int>(sizeof kJobs / sizeof kJobs[0]);
 const std::string kAside = ".old";
@@ -207,19 +209,22 @@ struct Round {
     long maxRss = 0;
     std::size_t listHeap = 0;  // bytes the conversion list took
     std::uint64_t readBytes = 0;  // read by the run's system calls
+    std::uint64_t writtenBytes = 0;  // ... and written
 };
 
 bench::Tags tagsOf(const JobSpec& job) { return job.id3v2 ? bench::Tags::ID3v2Picture : bench::Tags::ID3v1; }
 
-// What this process has read through system calls so far.
-std::uint64_t bytesRead() {
+// What this process has read ("rchar:") or written ("wchar:") through system calls so far.
+std::uint64_t ioBytes(const char* which) {
     std::ifstream in("/proc/self/io");
     std::string key;
     std::uint64_t value = 0;
     while (in >> key >> value)
-        if (key == "rchar:") return value;
+        if (key == which) return value;
     return 0;
 }
+std::uint64_t bytesRead() { return ioBytes("rchar:"); }
+std::uint64_t bytesWritten() { return ioBytes("wchar:"); }
 
 bool freshCopy(Workspace& w, const JobSpec& job, int count) {
     removeTree(w.root);
@@ -256,11 +261,12 @@ Round engineRound(Workspace& w, const JobSpec& job) {
     r.listHeap = heapInUse() - heapBefore;
 
     r.runMemory = watchMemory([&] {
-        const std::uint64_t readBefore = bytesRead();
+        const std::uint64_t readBefore = bytesRead(), writtenBefore = bytesWritten();
         const auto start = std::chrono::steady_clock::now();
         eng.Go(options, list);
         r.run = secondsSince(start);
         r.readBytes = bytesRead() - readBefore;
+        r.writtenBytes = bytesWritten() - writtenBefore;
     });
     syncAll(w.root);
     if (job.undo) {
@@ -333,6 +339,35 @@ bool readV2Artist(int fd, std::string& artist) {
     return !artist.empty();
 }
 
+// Where the floor keeps the old ID3v2 regions.
+fs::path regionsOf(const fs::path& log) { return log.string() + ".regions"; }
+
+// Change ID3 over a file with an ID3v2 tag, at the least: open, fstat, pread of the tag
+// region, its copy appended to the regions file, the same region written back in place,
+// the ID3v1 tag (none in half the files: appended), close.
+bool rewriteV2InPlace(const std::string& path, int regions, std::uint8_t* record) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    std::uint8_t header[10];
+    bool ok = ::fstat(fd, &st) == 0 && whole(::pread(fd, header, sizeof header, 0), sizeof header);
+    const std::size_t size = ok ? 10 + synchsafe(header + 6) : 0;
+    std::vector<std::uint8_t> region(size);
+    ok = ok && whole(::pread(fd, region.data(), size, 0), size);
+    ok = ok && whole(::write(regions, region.data(), size), size);
+    ok = ok && whole(::pwrite(fd, region.data(), size, 0), size);
+    std::uint8_t* old = record + kOldTagAt;
+    ok = ok && whole(::pread(fd, old, kTag, st.st_size - static_cast<off_t>(kTag)), kTag);
+    const bool hasTag = std::memcmp(old, "TAG", 3) == 0;
+    record[kHadTagAt] = hasTag ? 1 : 0;
+    std::uint8_t tag[kTag];
+    std::memcpy(tag, "TAG", 3);
+    std::memset(tag + 3, ' ', kTag - 3);
+    ok = ok && whole(::pwrite(fd, tag, kTag, hasTag ? st.st_size - static_cast<off_t>(kTag) : st.st_size), kTag);
+    ::close(fd);
+    return ok;
+}
+
 // The run: where the job needs the tag, open, read the last 128 bytes, write the new tag in
 // place or append it, close; where the name changes, one no-replace rename, and when the
 // target is taken, the failed rename and what the chosen handling needs; where it does not,
@@ -341,6 +376,8 @@ bool floorRun(const JobSpec& job, const std::vector<std::string>& from, const st
               const fs::path& log) {
     const int logFd = ::open(log.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (logFd < 0) return false;
+    const int regions = ::open(regionsOf(log).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666);
+    if (regions < 0) return false;
     const bool readTag = job.changeTags || job.naming == Naming::TextNumberArtist;
     bool ok = true;
     std::uint8_t tag[kTag];
@@ -350,7 +387,9 @@ bool floorRun(const JobSpec& job, const std::vector<std::string>& from, const st
     for (std::size_t i = 0; i < from.size(); ++i) {
         std::uint8_t* old = record + kOldTagAt;
         record[kChangedAt] = job.changeTags ? 1 : 0;
-        if (job.id3v2) {
+        if (job.id3v2 && job.changeTags) {
+            ok = ok && rewriteV2InPlace(from[i], regions, record);
+        } else if (job.id3v2) {
             const int fd = ::open(from[i].c_str(), O_RDONLY | O_CLOEXEC);
             std::string artist;
             ok = ok && fd >= 0 && readV2Artist(fd, artist);
@@ -394,15 +433,19 @@ bool floorRun(const JobSpec& job, const std::vector<std::string>& from, const st
         putPath(record, kNewPathAt, to[i]);
         ok = ok && whole(::pwrite(logFd, record, kRecord, static_cast<off_t>(i * kRecord)), kRecord);
     }
+    ::close(regions);
     ::close(logFd);
     return ok;
 }
 
 // Undo: read each record, put the old tag back (or cut the appended one after checking it is
 // still there), one no-replace rename back where the name changed.
-bool floorUndo(const fs::path& log) {
+bool floorUndo(const JobSpec& job, const fs::path& log) {
     const int logFd = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
     if (logFd < 0) return false;
+    const int regions = ::open(regionsOf(log).c_str(), O_RDONLY | O_CLOEXEC);
+    off_t regionAt = 0;
+    std::vector<std::uint8_t> region, now;
     struct stat ls;
     bool ok = ::fstat(logFd, &ls) == 0;
     const std::size_t count = static_cast<std::size_t>(ls.st_size) / kRecord;
@@ -415,6 +458,17 @@ bool floorUndo(const fs::path& log) {
             const int fd = ::open(newPath.c_str(), O_RDWR | O_CLOEXEC);
             struct stat st;
             ok = ok && fd >= 0 && ::fstat(fd, &st) == 0;
+            if (job.id3v2 && job.changeTags) {
+                // The old region back over the one the run left, once both are read.
+                std::uint8_t header[10];
+                ok = ok && regions >= 0 && whole(::pread(regions, header, sizeof header, regionAt), sizeof header);
+                const std::size_t size = ok ? 10 + synchsafe(header + 6) : 0;
+                region.resize(size);
+                now.resize(size);
+                ok = ok && whole(::pread(regions, region.data(), size, regionAt), size) &&
+                     whole(::pread(fd, now.data(), size, 0), size) && whole(::pwrite(fd, region.data(), size, 0), size);
+                regionAt += static_cast<off_t>(size);
+            }
             const off_t at = st.st_size - static_cast<off_t>(kTag);
             if (record[kHadTagAt] == 1) {
                 ok = ok && whole(::pwrite(fd, record + kOldTagAt, kTag, at), kTag);
@@ -426,6 +480,7 @@ bool floorUndo(const fs::path& log) {
         }
         if (record[kRenamedAt] == 1) ok = ok && renameNoReplace(newPath, oldPath);
     }
+    if (regions >= 0) ::close(regions);
     ::close(logFd);
     return ok;
 }
@@ -440,18 +495,19 @@ Round floorRound(Workspace& w, const JobSpec& job) {
     }
     bool ok = true;
     r.runMemory = watchMemory([&] {
-        const std::uint64_t readBefore = bytesRead();
+        const std::uint64_t readBefore = bytesRead(), writtenBefore = bytesWritten();
         const auto start = std::chrono::steady_clock::now();
         ok = floorRun(job, from, to, w.log);
         r.run = secondsSince(start);
         r.readBytes = bytesRead() - readBefore;
+        r.writtenBytes = bytesWritten() - writtenBefore;
     });
     if (!ok) std::fprintf(stderr, "floor of %s failed: %s\n", job.run, std::strerror(errno));
     syncAll(w.root);
     if (job.undo) {
         r.undoMemory = watchMemory([&] {
             const auto start = std::chrono::steady_clock::now();
-            ok = floorUndo(w.log);
+            ok = floorUndo(job, w.log);
             r.undo = secondsSince(start);
         });
         if (!ok) std::fprintf(stderr, "floor undo of %s failed: %s\n", job.run, std::strerror(errno));
@@ -472,12 +528,12 @@ std::size_t entriesIn(const fs::path& dir) {
     return count;
 }
 
-bool sameAsFixture(const Workspace& w, const char* what) {
+bool sameAsFixture(const Workspace& w, const JobSpec& job, const char* what) {
     std::size_t wrong = 0;
     const std::size_t count = entriesIn(w.src());
     for (std::size_t i = 0; i < w.files.size(); ++i) {
         bool tagged = false;
-        const std::string want = bench::FixtureContent(static_cast<int>(i), tagged);
+        const std::string want = bench::FixtureContent(static_cast<int>(i), tagged, tagsOf(job));
         std::ifstream in(w.src() / w.files[i].name, std::ios::binary);
         const std::string have((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (have != want) ++wrong;
@@ -493,7 +549,7 @@ bool sameAsFixture(const Workspace& w, const char* what) {
 // After a timed job: undone jobs gave every file back; the others left the directories as the
 // chosen handling should.
 bool jobDidItsWork(const Workspace& w, const JobSpec& job, const char* who) {
-    if (job.undo) return sameAsFixture(w, who);
+    if (job.undo) return sameAsFixture(w, job, who);
     const std::size_t n = w.files.size();
     std::size_t wantSrc = 0, wantDst = n;
     if (job.sameDirectory) wantSrc = n, wantDst = 0;
@@ -521,6 +577,7 @@ struct Figures {
     long maxRss = 0;
     double listBytesPerFile = 0;
     double jobRead = 0, floorRead = 0;  // bytes read per file by a run
+    double jobWritten = 0, floorWritten = 0;  // ... and written
     std::vector<double> jobUs, floorUs;
 };
 
@@ -585,7 +642,10 @@ int main(int argc, char** argv) {
                 "        renameat2 again), stat where it does not, pwrite of a 1288-byte record;\n"
                 "        undo: pread record, [open, fstat, pwrite tag or pread + ftruncate, close], renameat2\n"
                 "        names from ID3v2: open, pread of the tag's start and of what follows the picture\n"
-                "        (frame headers, the artist), close; renameat2; the record\n");
+                "        (frame headers, the artist), close; renameat2; the record\n"
+                "        Change ID3 with ID3v2: open, fstat, pread of the tag region, its copy appended to a\n"
+                "        file of old regions, the region pwritten back in place, the ID3v1 tag, close;\n"
+                "        undo: the old region pread, the file's region pread and the old one pwritten back\n");
 
     std::map<int, std::map<int, Figures>> all;  // size -> row -> figures
     bool failed = false;
@@ -620,6 +680,8 @@ int main(int argc, char** argv) {
                     if (!u) {
                         x.jobRead = static_cast<double>(e.readBytes) / n;
                         x.floorRead = static_cast<double>(f.readBytes) / n;
+                        x.jobWritten = static_cast<double>(e.writtenBytes) / n;
+                        x.floorWritten = static_cast<double>(f.writtenBytes) / n;
                     }
                 }
             }
@@ -646,16 +708,16 @@ int main(int argc, char** argv) {
         removeTree(w.root);
 
         std::printf("\nN = %d files (%d with a tag), microseconds per file\n", n, (n + 1) / 2);
-        std::printf("  %-26s %9s %9s %7s   %s\n", "job", "job", "floor", "ratio", "memory");
+        std::printf("  %-50s %9s %9s %7s   %s\n", "job", "job", "floor", "ratio", "memory");
         for (std::size_t r = 0; r < rows.size(); ++r) {
             Figures& x = fig[static_cast<int>(r)];
             x.job = median(x.jobUs);
             x.floor = median(x.floorUs);
-            std::printf("  %-26s %9.2f %9.2f %7.2f   ru_maxrss %ld kB, RSS growth over the job %ld kB",
+            std::printf("  %-50s %9.2f %9.2f %7.2f   ru_maxrss %ld kB, RSS growth over the job %ld kB",
                         rows[r].name, x.job, x.floor, x.job / x.floor, x.maxRss, x.peakGrowthKB);
             if (!rows[r].undo)
-                std::printf(" (list %.0f B/file; read %.0f B/file, floor %.0f)", x.listBytesPerFile, x.jobRead,
-                            x.floorRead);
+                std::printf(" (list %.0f B/file; read %.0f B/file, floor %.0f; written %.0f B/file, floor %.0f)",
+                            x.listBytesPerFile, x.jobRead, x.floorRead, x.jobWritten, x.floorWritten);
             std::printf("\n");
         }
         std::fflush(stdout);
@@ -667,7 +729,7 @@ int main(int argc, char** argv) {
         std::printf("\nCost per file at %d against %d files\n", last, first);
         for (std::size_t r = 0; r < rows.size(); ++r) {
             const int k = static_cast<int>(r);
-            std::printf("  %-26s job %.2f  floor %.2f\n", rows[r].name, all[last][k].job / all[first][k].job,
+            std::printf("  %-50s job %.2f  floor %.2f\n", rows[r].name, all[last][k].job / all[first][k].job,
                         all[last][k].floor / all[first][k].floor);
         }
     }

@@ -43,17 +43,16 @@ platform::Error ID3v2UndoStore::add(const ID3v2UndoEntry& entry) {
     return file_.append(bytes.data(), bytes.size());
 }
 
-std::vector<ID3v2UndoEntry> ID3v2UndoStore::read(const std::string& path) {
+std::vector<ID3v2UndoEntry> ID3v2UndoStore::index(const std::string& path) {
     std::vector<ID3v2UndoEntry> entries;
-    platform::File file;
     std::uint64_t length = 0;
     char magic[sizeof kMagic];
-    if (file.open(path, platform::File::Mode::Read) || file.length(length) || length < sizeof kMagic ||
-        file.readAt(0, magic, sizeof magic) || std::memcmp(magic, kMagic, sizeof kMagic) != 0)
+    if (file_.open(path, platform::File::Mode::Read) || file_.length(length) || length < sizeof kMagic ||
+        file_.readAt(0, magic, sizeof magic) || std::memcmp(magic, kMagic, sizeof kMagic) != 0)
         return entries;
     std::uint64_t at = sizeof kMagic;
     std::uint8_t fixed[kFixed];
-    while (at + kFixed <= length && !file.readAt(at, fixed, kFixed)) {
+    while (at + kFixed <= length && !file_.readAt(at, fixed, kFixed)) {
         ID3v2UndoEntry e;
         e.number = static_cast<std::uint32_t>(get(fixed, 4));
         e.key = get(fixed + 4, 8);
@@ -62,18 +61,28 @@ std::vector<ID3v2UndoEntry> ID3v2UndoStore::read(const std::string& path) {
         if (oldLength > kMaxPart || imageLength > kMaxPart || temporaryLength > kMaxPart) break;
         const std::uint64_t end = at + kFixed + oldLength + imageLength + temporaryLength;
         if (end > length) break;  // cut short by a kill: its file was not touched
-        e.oldRegion.resize(oldLength);
-        e.image.resize(imageLength);
-        e.temporary.resize(temporaryLength);
-        std::uint64_t p = at + kFixed;
-        if ((oldLength && file.readAt(p, e.oldRegion.data(), oldLength)) ||
-            (imageLength && file.readAt(p + oldLength, e.image.data(), imageLength)) ||
-            (temporaryLength && file.readAt(p + oldLength + imageLength, e.temporary.data(), temporaryLength)))
-            break;
+        e.at = at;
         entries.push_back(std::move(e));
         at = end;
     }
     return entries;
+}
+
+platform::Error ID3v2UndoStore::load(ID3v2UndoEntry& e) {
+    std::uint8_t fixed[kFixed];
+    if (platform::Error err = file_.readAt(e.at, fixed, kFixed)) return err;
+    e.oldRegion.resize(get(fixed + 12, 4));
+    e.image.resize(get(fixed + 16, 4));
+    e.temporary.resize(get(fixed + 20, 4));
+    std::uint64_t p = e.at + kFixed;
+    for (auto [data, size] : {std::pair<void*, std::size_t>{e.oldRegion.data(), e.oldRegion.size()},
+                              {e.image.data(), e.image.size()},
+                              {e.temporary.data(), e.temporary.size()}}) {
+        if (size != 0)
+            if (platform::Error err = file_.readAt(p, data, size)) return err;
+        p += size;
+    }
+    return {};
 }
 
 }  // namespace engine

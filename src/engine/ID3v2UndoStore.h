@@ -18,6 +18,7 @@ struct ID3v2UndoEntry {
     std::vector<std::uint8_t> oldRegion;
     std::vector<std::uint8_t> image;
     std::string temporary;  // the name a rewrite makes the new file under; empty in place
+    std::uint64_t at = 0;   // where its bytes are in the store
 };
 
 class ID3v2UndoStore {
@@ -31,8 +32,11 @@ public:
     platform::Error add(const ID3v2UndoEntry& entry);
     void close() { file_.close(); }
 
-    // Every whole entry of the store at path; none when it is missing or foreign.
-    static std::vector<ID3v2UndoEntry> read(const std::string& path);
+    // Undo: the store at path, for reading. Every whole entry, without its bytes (a run's
+    // regions together may be far larger than memory); none when it is missing or foreign.
+    std::vector<ID3v2UndoEntry> index(const std::string& path);
+    // The bytes of an entry of the index.
+    platform::Error load(ID3v2UndoEntry& entry);
 
 private:
     platform::File file_;

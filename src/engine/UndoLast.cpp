@@ -269,9 +269,10 @@ UndoOutcome UndoLastRun(const std::string& undoLogPath, UserInterface& ui) {
     if (haveJournal && journal.undone()) return outcome;  // nothing is left to do
     const std::uint32_t count = haveJournal ? std::max(records, journal.entryCount()) : records;
     const std::string destination = haveJournal ? platform::fileNameFromLog(journal.destination()) : std::string();
+    ID3v2UndoStore store;
     std::unordered_map<std::uint32_t, ID3v2UndoEntry> tagRegions;
     if (haveJournal)
-        for (ID3v2UndoEntry& t : ID3v2UndoStore::read(ID3v2UndoStore::pathFor(undoLogPath)))
+        for (ID3v2UndoEntry& t : store.index(ID3v2UndoStore::pathFor(undoLogPath)))
             tagRegions[t.number] = std::move(t);
     outcome.total = count;
 
@@ -305,11 +306,15 @@ UndoOutcome UndoLastRun(const std::string& undoLogPath, UserInterface& ui) {
         const std::string plannedPath = destination + (complete ? e.newNameFor(e.newFileName) : newName);
         // The record says where the file went; without one it is where it was or where it was going.
         const std::string newPath = complete ? platform::fileNameFromLog(r.newDir) + newName : plannedPath;
+        // The regions are read one file at a time, and let go after it.
         const auto region = tagRegions.find(n);
-        undo.tagRegion = region != tagRegions.end() && region->second.key == JournalEntry::keyOf(e.oldName, e.sourceDir)
-                             ? &region->second
-                             : nullptr;
+        undo.tagRegion = nullptr;
+        if (region != tagRegions.end() && region->second.key == JournalEntry::keyOf(e.oldName, e.sourceDir)) {
+            if (store.load(region->second)) undo.problems.push_back(oldPath + ": its old ID3v2 tag could not be read back");
+            else undo.tagRegion = &region->second;
+        }
         const bool back = undo.putBack(e, oldPath, newPath, complete, plannedPath);
+        if (region != tagRegions.end()) tagRegions.erase(region);
         // A file the run left where it was, untouched, is not counted as put back.
         const bool changed = newPath != oldPath || (e.flags & (JournalEntry::TagPlanned | JournalEntry::AttributesChanged));
         if (back && changed) ++outcome.putBack;

@@ -659,11 +659,12 @@ void tst_frmMain::statusLineSumsUpEachRunAndUndo_data() {
     QTest::addColumn<QString>("afterGo");
     QTest::addColumn<int>("boxes");             // the run's report, when there is one
     QTest::addColumn<QString>("afterUndo");
-    QTest::newRow("every file renamed") << "n" << "2 files renamed." << 0 << "2 files put back.";
+    QTest::addColumn<QString>("heading");      // of the report
+    QTest::newRow("every file renamed") << "n" << "2 files renamed." << 0 << "2 files put back." << "";
     QTest::newRow("a taken name") << "same" << "1 file renamed, 1 left as it was: see the report" << 1
-                                  << "1 file put back.";
-    QTest::newRow("names they have") << "" << "0 files renamed, 2 left as they were: see the report" << 1
-                                     << "0 files put back.";
+                                  << "1 file put back." << "Some files were not handled as asked:";
+    QTest::newRow("no name made") << "" << "0 files renamed, 2 left as they were: see the report" << 1
+                                  << "0 files put back." << "No filename created. Please select a part to include.";
 }
 
 void tst_frmMain::statusLineSumsUpEachRunAndUndo() {
@@ -671,6 +672,7 @@ void tst_frmMain::statusLineSumsUpEachRunAndUndo() {
     QFETCH(QString, afterGo);
     QFETCH(int, boxes);
     QFETCH(QString, afterUndo);
+    QFETCH(QString, heading);
     Window w;
     w.files.write("a.mp3", "A");
     w.files.write("b.mp3", "B");
@@ -696,7 +698,7 @@ void tst_frmMain::statusLineSumsUpEachRunAndUndo() {
         QVERIFY(status->text().endsWith("<a href=\"report\">see the report</a>"));
         emit status->linkActivated(QStringLiteral("report"));
         QCOMPARE(w.messages.size(), boxes + 1);
-        QVERIFY(w.messages.last().startsWith("Some files were not handled as asked:"));
+        QVERIFY(w.messages.last().startsWith(heading));
         QCOMPARE(w.messages.last(), w.messages.at(boxes - 1));
     }
     w.messages.clear();

@@ -143,7 +143,7 @@ Mp3OptionsPage::Mp3OptionsPage(QWidget* parent) : QWidget(parent) {
     placeCaption(optID3ReadV1, 240, 360, 2535, 255);
     placeCaption(optID3ReadV2, 240, 720, 2535, 255);
     growToChildren(fraID3Read);
-    const int readLeft = fraID3->geometry().right() + 1 + twips(120);
+    const int readLeft = fraID3->geometry().right() + 1 + twips(240);
     fraID3Read->move(readLeft, fraID3->y());
     placeCaption(chkID3SafeNames, 0, 0, 3255, 255);
     chkID3SafeNames->move(readLeft + twips(120), fraID3Read->geometry().bottom() + 1 + twips(240));
@@ -155,11 +155,11 @@ Mp3OptionsPage::Mp3OptionsPage(QWidget* parent) : QWidget(parent) {
     optID3WriteV2 = named(new QRadioButton(QStringLiteral("ID3v1, and the ID3v2 tag the file has"), fraID3Write),
                           "optID3WriteV2");
     optID3WriteV2->setChecked(true);
-    // The longer caption needs the whole width beside the tag frame.
-    placeCaption(optID3WriteV1, 120, 360, 3255, 255);
-    placeCaption(optID3WriteV2, 120, 720, 3255, 255);
-    growToChildren(fraID3Write);
-    fraID3Write->move(readLeft, chkID3SafeNames->geometry().bottom() + 1 + twips(240));
+    // The longer caption needs about all the width beside the tag frame, with Windows' fonts too.
+    placeCaption(optID3WriteV1, 60, 360, 3255, 255);
+    placeCaption(optID3WriteV2, 60, 720, 3255, 255);
+    growToChildren(fraID3Write, 4);
+    fraID3Write->move(fraID3->geometry().right() + 1 + twips(60), chkID3SafeNames->geometry().bottom() + 1 + twips(240));
 
     optID3Keep_Click();
 

@@ -6,7 +6,9 @@ namespace engine {
 namespace {
 
 const char kMagic[8] = {'B', 'M', 'X', 'I', 'D', '3', 'v', '2'};
-constexpr std::size_t kFixed = 4 + 8 + 4 + 4 + 4;  // number, key, three lengths
+// number, key, the old region's length, the image's, where the image's bytes of its own start
+// and how many, the temporary name's length
+constexpr std::size_t kFixed = 4 + 8 + 4 + 4 + 4 + 4 + 4;
 // Far beyond any tag region a file can have (ID3v2 sizes are 28-bit): a length past it is
 // not ours.
 constexpr std::uint32_t kMaxPart = 1u << 29;
@@ -29,15 +31,27 @@ platform::Error ID3v2UndoStore::begin(const std::string& path) {
 }
 
 platform::Error ID3v2UndoStore::add(const ID3v2UndoEntry& entry) {
+    // An image as long as the old region is kept as the span where the two differ: the rest
+    // is the old region's, and a tag with a picture is mostly rest.
+    const auto& old = entry.oldRegion;
+    const auto& image = entry.image;
+    std::size_t from = 0, to = image.size();
+    if (image.size() == old.size()) {
+        while (from < to && image[from] == old[from]) ++from;
+        while (to > from && image[to - 1] == old[to - 1]) --to;
+    }
     std::vector<std::uint8_t> bytes;
-    bytes.reserve(kFixed + entry.oldRegion.size() + entry.image.size() + entry.temporary.size());
+    bytes.reserve(kFixed + old.size() + (to - from) + entry.temporary.size());
     put(bytes, entry.number, 4);
     put(bytes, entry.key, 8);
-    put(bytes, entry.oldRegion.size(), 4);
-    put(bytes, entry.image.size(), 4);
+    put(bytes, old.size(), 4);
+    put(bytes, image.size(), 4);
+    put(bytes, from, 4);
+    put(bytes, to - from, 4);
     put(bytes, entry.temporary.size(), 4);
-    bytes.insert(bytes.end(), entry.oldRegion.begin(), entry.oldRegion.end());
-    bytes.insert(bytes.end(), entry.image.begin(), entry.image.end());
+    bytes.insert(bytes.end(), old.begin(), old.end());
+    bytes.insert(bytes.end(), image.begin() + static_cast<std::ptrdiff_t>(from),
+                 image.begin() + static_cast<std::ptrdiff_t>(to));
     bytes.insert(bytes.end(), entry.temporary.begin(), entry.temporary.end());
     // One write: the entry is there whole or cut, never with a gap.
     return file_.append(bytes.data(), bytes.size());
@@ -57,9 +71,12 @@ std::vector<ID3v2UndoEntry> ID3v2UndoStore::index(const std::string& path) {
         e.number = static_cast<std::uint32_t>(get(fixed, 4));
         e.key = get(fixed + 4, 8);
         const std::uint64_t oldLength = get(fixed + 12, 4), imageLength = get(fixed + 16, 4),
-                            temporaryLength = get(fixed + 20, 4);
-        if (oldLength > kMaxPart || imageLength > kMaxPart || temporaryLength > kMaxPart) break;
-        const std::uint64_t end = at + kFixed + oldLength + imageLength + temporaryLength;
+                            spanAt = get(fixed + 20, 4), spanLength = get(fixed + 24, 4),
+                            temporaryLength = get(fixed + 28, 4);
+        if (oldLength > kMaxPart || imageLength > kMaxPart || temporaryLength > kMaxPart ||
+            spanAt + spanLength > imageLength || (spanLength < imageLength && imageLength != oldLength))
+            break;
+        const std::uint64_t end = at + kFixed + oldLength + spanLength + temporaryLength;
         if (end > length) break;  // cut short by a kill: its file was not touched
         e.at = at;
         entries.push_back(std::move(e));
@@ -72,16 +89,19 @@ platform::Error ID3v2UndoStore::load(ID3v2UndoEntry& e) {
     std::uint8_t fixed[kFixed];
     if (platform::Error err = file_.readAt(e.at, fixed, kFixed)) return err;
     e.oldRegion.resize(get(fixed + 12, 4));
+    const std::size_t spanAt = get(fixed + 20, 4), spanLength = get(fixed + 24, 4);
+    e.temporary.resize(get(fixed + 28, 4));
+    const std::uint64_t p = e.at + kFixed;
+    if (!e.oldRegion.empty())
+        if (platform::Error err = file_.readAt(p, e.oldRegion.data(), e.oldRegion.size())) return err;
+    // Outside its span the image is the old region (index checked that it is that long).
+    e.image = e.oldRegion;
     e.image.resize(get(fixed + 16, 4));
-    e.temporary.resize(get(fixed + 20, 4));
-    std::uint64_t p = e.at + kFixed;
-    for (auto [data, size] : {std::pair<void*, std::size_t>{e.oldRegion.data(), e.oldRegion.size()},
-                              {e.image.data(), e.image.size()},
-                              {e.temporary.data(), e.temporary.size()}}) {
-        if (size != 0)
-            if (platform::Error err = file_.readAt(p, data, size)) return err;
-        p += size;
-    }
+    if (spanLength != 0)
+        if (platform::Error err = file_.readAt(p + e.oldRegion.size(), e.image.data() + spanAt, spanLength)) return err;
+    if (!e.temporary.empty())
+        if (platform::Error err = file_.readAt(p + e.oldRegion.size() + spanLength, e.temporary.data(), e.temporary.size()))
+            return err;
     return {};
 }
 

@@ -20,16 +20,27 @@ constexpr std::size_t kNameWidth = 255;
 // UTF-8 of up to 246 characters and an extension, each up to four bytes.
 constexpr std::size_t kExactNameWidth = 1024;
 
-// Header: magic, state, entry size, destination.
-constexpr std::size_t kStateAt = 8, kEntrySizeAt = 12, kDestinationAt = 16;
+// Header: magic, state, entry size, destination; then how many files the run has, whether it
+// finished, and a checksum of the whole header but for the state, that flag and itself. A
+// journal of an older build has zeros from the file count on, and no checksum.
+constexpr std::size_t kStateAt = 8, kEntrySizeAt = 12, kDestinationAt = 16, kSlotsAt = 272, kFinishedAt = 276,
+                      kChecksumAt = 280, kChecksummedEnd = 288;
 constexpr std::uint32_t kRunning = 1, kUndone = 2;
 
 // Entry.
-constexpr std::size_t kKindAt = 0, kFlagsAt = 1, kOldAttributesAt = 2, kKeyAt = 8, kDeviceAt = 16, kInodeAt = 24,
-                      kSizeAt = 32, kModifiedAt = 40, kProducedDeviceAt = 48, kProducedInodeAt = 56, kOldTagAt = 64,
-                      kWrittenTagAt = 192, kOldNameAt = 320, kSourceDirAt = 575, kNewFileNameAt = 830,
-                      kCreatedAt = 1085, kExactNewFileNameAt = 1096;
+constexpr std::size_t kKindAt = 0, kFlagsAt = 1, kOldAttributesAt = 2, kFingerprintAt = 4, kKeyAt = 8,
+                      kDeviceAt = 16, kInodeAt = 24, kSizeAt = 32, kModifiedAt = 40, kProducedDeviceAt = 48,
+                      kProducedInodeAt = 56, kOldTagAt = 64, kWrittenTagAt = 192, kOldNameAt = 320,
+                      kSourceDirAt = 575, kNewFileNameAt = 830, kCreatedAt = 1085, kExactNewFileNameAt = 1096;
 constexpr std::uint8_t kBegun = 1, kPutBack = 2;
+
+// Note: a mark no entry starts with, kind, the lengths of both paths, the slot, what tells
+// the moved file again, a checksum of it all; then the paths.
+constexpr std::uint8_t kNoteMark = 'N';
+constexpr std::size_t kNoteKindAt = 1, kNoteFromLengthAt = 2, kNoteToLengthAt = 4, kNoteSlotAt = 8,
+                      kNoteDeviceAt = 16, kNoteInodeAt = 24, kNoteSizeAt = 32, kNoteModifiedAt = 40,
+                      kNoteCreatedAt = 48, kNoteChecksumAt = 56, kNoteHeaderSize = 64;
+constexpr std::size_t kLongestNotePath = 0xffff;
 
 // Where the log keeps every name as it is, an entry ends before the exact name: half the
 // bytes a run writes to the journal.
@@ -39,25 +50,33 @@ std::size_t entrySize() {
 }
 
 // Little-endian integers of a fixed width: on a little-endian machine the bytes as they are.
-template <std::size_t Bytes, std::size_t N>
-void putInt(std::array<std::uint8_t, N>& b, std::size_t at, std::uint64_t v) {
+template <std::size_t Bytes>
+void putInt(std::uint8_t* b, std::size_t at, std::uint64_t v) {
     static_assert(Bytes <= sizeof v);
     if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(b.data() + at, &v, Bytes);
+        std::memcpy(b + at, &v, Bytes);
     } else {
         for (std::size_t i = 0; i < Bytes; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
     }
 }
-template <std::size_t Bytes, std::size_t N>
-std::uint64_t getInt(const std::array<std::uint8_t, N>& b, std::size_t at) {
+template <std::size_t Bytes>
+std::uint64_t getInt(const std::uint8_t* b, std::size_t at) {
     static_assert(Bytes <= sizeof(std::uint64_t));
     std::uint64_t v = 0;
     if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&v, b.data() + at, Bytes);
+        std::memcpy(&v, b + at, Bytes);
     } else {
         for (std::size_t i = 0; i < Bytes; ++i) v |= static_cast<std::uint64_t>(b[at + i]) << (8 * i);
     }
     return v;
+}
+template <std::size_t Bytes, std::size_t N>
+void putInt(std::array<std::uint8_t, N>& b, std::size_t at, std::uint64_t v) {
+    putInt<Bytes>(b.data(), at, v);
+}
+template <std::size_t Bytes, std::size_t N>
+std::uint64_t getInt(const std::array<std::uint8_t, N>& b, std::size_t at) {
+    return getInt<Bytes>(b.data(), at);
 }
 template <std::size_t N>
 void putText(std::array<std::uint8_t, N>& b, std::size_t at, const std::string& text,
@@ -72,16 +91,81 @@ std::string getText(const std::array<std::uint8_t, N>& b, std::size_t at, std::s
     return std::string(padded.substr(0, UnpaddedLength(padded)));
 }
 
+// FNV-1a, 64 bits.
+constexpr std::uint64_t kFnvStart = 14695981039346656037ull;
+std::uint64_t fnv(std::uint64_t h, const void* data, std::size_t size) {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    for (std::size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+// Never 0, which marks a header of an older build.
+std::uint64_t headerChecksum(std::array<std::uint8_t, kHeaderSize> h) {
+    putInt<4>(h, kStateAt, 0);
+    putInt<4>(h, kFinishedAt, 0);
+    putInt<8>(h, kChecksumAt, 0);
+    const std::uint64_t sum = fnv(kFnvStart, h.data(), h.size());
+    return sum == 0 ? 1 : sum;
+}
+
+struct Header {
+    bool sound = false;
+    std::uint32_t state = 0, slots = 0, finished = 0;
+};
+
+Header parseHeader(const std::array<std::uint8_t, kHeaderSize>& h) {
+    Header r;
+    r.state = static_cast<std::uint32_t>(getInt<4>(h, kStateAt));
+    r.slots = static_cast<std::uint32_t>(getInt<4>(h, kSlotsAt));
+    r.finished = static_cast<std::uint32_t>(getInt<4>(h, kFinishedAt));
+    const std::uint64_t checksum = getInt<8>(h, kChecksumAt);
+    const bool whole = checksum != 0 ? checksum == headerChecksum(h)
+                                     : std::all_of(h.begin() + kSlotsAt, h.end(), [](std::uint8_t b) { return b == 0; });
+    r.sound = std::memcmp(h.data(), kMagic, 8) == 0 && getInt<4>(h, kEntrySizeAt) == entrySize() && whole &&
+              (r.state == kRunning || r.state == kUndone) && r.finished <= 1;
+    return r;
+}
+
+Header headerOf(platform::File& file) {
+    std::array<std::uint8_t, kHeaderSize> h{};
+    if (!file.isOpen() || file.readAt(0, h.data(), h.size())) return {};
+    return parseHeader(h);
+}
+
 std::uint64_t offsetOf(std::uint32_t number) { return kHeaderSize + std::uint64_t{number - 1} * entrySize(); }
+
+void putStatus(std::uint8_t* b, std::size_t deviceAt, std::size_t inodeAt, std::size_t sizeAt, std::size_t modifiedAt,
+               std::size_t createdAt, const platform::FileStatus& st) {
+    putInt<8>(b, deviceAt, st.id.device);
+    putInt<8>(b, inodeAt, st.id.inode);
+    putInt<8>(b, sizeAt, st.size);
+    putInt<8>(b, modifiedAt, static_cast<std::uint64_t>(st.modified));
+    putInt<8>(b, createdAt, static_cast<std::uint64_t>(st.created));
+}
+platform::FileStatus getStatus(const std::uint8_t* b, std::size_t deviceAt, std::size_t inodeAt, std::size_t sizeAt,
+                               std::size_t modifiedAt, std::size_t createdAt) {
+    platform::FileStatus st;
+    st.id.device = getInt<8>(b, deviceAt);
+    st.id.inode = getInt<8>(b, inodeAt);
+    st.size = getInt<8>(b, sizeAt);
+    st.modified = static_cast<std::int64_t>(getInt<8>(b, modifiedAt));
+    st.created = static_cast<std::int64_t>(getInt<8>(b, createdAt));
+    return st;
+}
+
+std::uint64_t noteChecksum(const std::uint8_t* head, const std::string& from, const std::string& to) {
+    std::uint64_t h = fnv(kFnvStart, head, kNoteChecksumAt);
+    h = fnv(h, from.data(), from.size());
+    return fnv(h, to.data(), to.size());
+}
 
 }  // namespace
 
 std::uint64_t JournalEntry::keyOf(const std::string& oldName, const std::string& sourceDir) {
     // FNV-1a over both texts without their padding.
-    std::uint64_t h = 14695981039346656037ull;
+    std::uint64_t h = kFnvStart;
     auto add = [&](const std::string& s) {
-        const std::size_t end = UnpaddedLength(s);
-        for (std::size_t i = 0; i < end; ++i) h = (h ^ static_cast<std::uint8_t>(s[i])) * 1099511628211ull;
+        h = fnv(h, s.data(), UnpaddedLength(s));
         h = (h ^ 0xff) * 1099511628211ull;
     };
     add(oldName);
@@ -98,26 +182,51 @@ std::string JournalEntry::newNameFor(const std::string& logForm) const {
     return platform::fileNameFromLog(length == logForm.size() ? logForm : logForm.substr(0, length));
 }
 
+std::uint64_t JournalEntry::untaggedLength() const {
+    const bool inPlace = (flags & TagPlanned) && !(flags & TagAppended);
+    return inPlace && source.size >= id3::kTagSize ? source.size - id3::kTagSize : source.size;
+}
+
 Error UndoJournal::open(const std::string& path) {
-    Error e = file_.open(path, platform::File::Mode::ReadWrite);
+    Error e = openExisting(path);
     if (e.number == platform::ErrFileNotFound) e = file_.open(path, platform::File::Mode::CreateOrEmpty);
     return e;
 }
 
-bool UndoJournal::valid() {
-    std::array<std::uint8_t, kHeaderSize> h{};
-    return file_.isOpen() && !file_.readAt(0, h.data(), h.size()) && std::memcmp(h.data(), kMagic, 8) == 0 &&
-           getInt<4>(h, kEntrySizeAt) == entrySize();
+Error UndoJournal::openExisting(const std::string& path) {
+    slots_ = 0;
+    notesEnd_ = 0;
+    return file_.open(path, platform::File::Mode::ReadWrite);
 }
 
-Error UndoJournal::begin(const std::string& destinationLog) {
+bool UndoJournal::readHeader() {
+    const Header h = headerOf(file_);
+    slots_ = h.sound ? h.slots : 0;
+    return h.sound;
+}
+
+bool UndoJournal::valid() { return readHeader(); }
+
+Error UndoJournal::begin(const std::string& destinationLog, std::uint32_t files) {
     std::array<std::uint8_t, kHeaderSize> h{};
     std::memcpy(h.data(), kMagic, 8);
     putInt<4>(h, kStateAt, kRunning);
     putInt<4>(h, kEntrySizeAt, entrySize());
     putText(h, kDestinationAt, destinationLog);
+    putInt<4>(h, kSlotsAt, files);
+    putInt<8>(h, kChecksumAt, headerChecksum(h));
     if (Error e = file_.truncate(0)) return e;
-    return file_.writeAt(0, h.data(), h.size());
+    if (Error e = file_.writeAt(0, h.data(), h.size())) return e;
+    slots_ = files;
+    notesEnd_ = offsetOf(files + 1);
+    // Every place is there from the start: a journal shorter than that was cut.
+    return file_.truncate(notesEnd_);
+}
+
+Error UndoJournal::finish() {
+    std::array<std::uint8_t, 4> finished{};
+    putInt<4>(finished, 0, 1);
+    return file_.writeAt(kFinishedAt, finished.data(), finished.size());
 }
 
 Error UndoJournal::markUndone() {
@@ -138,6 +247,7 @@ std::string UndoJournal::destination() {
 }
 
 std::uint32_t UndoJournal::entryCount() {
+    if (slots_ > 0) return slots_;
     std::uint64_t length = 0;
     if (file_.length(length) || length < kHeaderSize) return 0;
     return static_cast<std::uint32_t>((length - kHeaderSize) / entrySize());
@@ -149,12 +259,9 @@ Error UndoJournal::write(std::uint32_t number, const JournalEntry& entry) {
     b[kKindAt] = entry.putBack ? kPutBack : kBegun;
     b[kFlagsAt] = entry.flags;
     putInt<2>(b, kOldAttributesAt, static_cast<std::uint16_t>(entry.oldAttributes));
+    putInt<4>(b, kFingerprintAt, entry.fingerprint);
     putInt<8>(b, kKeyAt, JournalEntry::keyOf(entry.oldName, entry.sourceDir));
-    putInt<8>(b, kDeviceAt, entry.source.id.device);
-    putInt<8>(b, kInodeAt, entry.source.id.inode);
-    putInt<8>(b, kSizeAt, entry.source.size);
-    putInt<8>(b, kModifiedAt, static_cast<std::uint64_t>(entry.source.modified));
-    putInt<8>(b, kCreatedAt, static_cast<std::uint64_t>(entry.source.created));
+    putStatus(b.data(), kDeviceAt, kInodeAt, kSizeAt, kModifiedAt, kCreatedAt, entry.source);
     putInt<8>(b, kProducedDeviceAt, entry.produced.device);
     putInt<8>(b, kProducedInodeAt, entry.produced.inode);
     std::copy(entry.oldTag.begin(), entry.oldTag.end(), b.begin() + kOldTagAt);
@@ -171,24 +278,21 @@ Error UndoJournal::markPutBack(std::uint32_t number) {
     return file_.writeAt(offsetOf(number) + kKindAt, &kind, 1);
 }
 
-Error UndoJournal::keepEntries(std::uint32_t count) {
-    if (count >= entryCount()) return {};
-    return file_.truncate(kHeaderSize + std::uint64_t{count} * entrySize());
-}
-
-bool UndoJournal::read(std::uint32_t number, JournalEntry& entry) {
+EntryState UndoJournal::read(std::uint32_t number, JournalEntry& entry) {
+    if (number == 0 || (slots_ > 0 && number > slots_)) return EntryState::Absent;
     std::array<std::uint8_t, kLongestEntry> b;  // filled up to the entry's size, or the read fails
-    if (number == 0 || file_.readAt(offsetOf(number), b.data(), entrySize()) ||
-        (b[kKindAt] != kBegun && b[kKindAt] != kPutBack))
-        return false;
+    if (Error e = file_.readAt(offsetOf(number), b.data(), entrySize())) {
+        // Past the end of an older build's journal: the file was not touched. Every place of
+        // this build's is there from the start.
+        return e.number == platform::ErrInputPastEnd && slots_ == 0 ? EntryState::Absent : EntryState::Damaged;
+    }
+    if (b[kKindAt] == 0 && getInt<8>(b, kKeyAt) == 0) return EntryState::Absent;
+    if (b[kKindAt] != kBegun && b[kKindAt] != kPutBack) return EntryState::Damaged;
     entry.putBack = b[kKindAt] == kPutBack;
     entry.flags = b[kFlagsAt];
     entry.oldAttributes = static_cast<std::int16_t>(getInt<2>(b, kOldAttributesAt));
-    entry.source.id.device = getInt<8>(b, kDeviceAt);
-    entry.source.id.inode = getInt<8>(b, kInodeAt);
-    entry.source.size = getInt<8>(b, kSizeAt);
-    entry.source.modified = static_cast<std::int64_t>(getInt<8>(b, kModifiedAt));
-    entry.source.created = static_cast<std::int64_t>(getInt<8>(b, kCreatedAt));
+    entry.fingerprint = static_cast<std::uint32_t>(getInt<4>(b, kFingerprintAt));
+    entry.source = getStatus(b.data(), kDeviceAt, kInodeAt, kSizeAt, kModifiedAt, kCreatedAt);
     entry.produced.device = getInt<8>(b, kProducedDeviceAt);
     entry.produced.inode = getInt<8>(b, kProducedInodeAt);
     std::copy(b.begin() + kOldTagAt, b.begin() + kOldTagAt + id3::kTagSize, entry.oldTag.begin());
@@ -198,17 +302,101 @@ bool UndoJournal::read(std::uint32_t number, JournalEntry& entry) {
     entry.newFileName = getText(b, kNewFileNameAt);
     if (entrySize() > kExactNewFileNameAt) entry.exactNewFileName = getText(b, kExactNewFileNameAt, kExactNameWidth);
     // A torn or foreign entry does not pass for one.
-    return getInt<8>(b, kKeyAt) == JournalEntry::keyOf(entry.oldName, entry.sourceDir);
+    return getInt<8>(b, kKeyAt) == JournalEntry::keyOf(entry.oldName, entry.sourceDir) ? EntryState::Present
+                                                                                      : EntryState::Damaged;
 }
 
-bool UndoPending(const std::string& undoLogPath) {
-    platform::File file;
-    if (file.open(UndoJournal::pathFor(undoLogPath), platform::File::Mode::Read)) return false;
-    std::array<std::uint8_t, kHeaderSize> h{};
-    std::uint64_t length = 0;
-    return !file.readAt(0, h.data(), h.size()) && std::memcmp(h.data(), kMagic, 8) == 0 &&
-           getInt<4>(h, kEntrySizeAt) == entrySize() && getInt<4>(h, kStateAt) == kRunning && !file.length(length) &&
-           length > kHeaderSize;
+Error UndoJournal::addNote(const JournalNote& note) {
+    if (note.from.size() > kLongestNotePath || note.to.size() > kLongestNotePath)
+        return platform::makeError(platform::ErrBadFileName, note.to);
+    if (notesEnd_ == 0) {
+        std::vector<JournalNote> ignored;
+        readNotes(ignored);
+    }
+    std::vector<std::uint8_t> b(kNoteHeaderSize + note.from.size() + note.to.size(), 0);
+    b[0] = kNoteMark;
+    b[kNoteKindAt] = note.kind;
+    putInt<2>(b.data(), kNoteFromLengthAt, note.from.size());
+    putInt<2>(b.data(), kNoteToLengthAt, note.to.size());
+    putInt<4>(b.data(), kNoteSlotAt, note.slot);
+    putStatus(b.data(), kNoteDeviceAt, kNoteInodeAt, kNoteSizeAt, kNoteModifiedAt, kNoteCreatedAt, note.moved);
+    putInt<8>(b.data(), kNoteChecksumAt, noteChecksum(b.data(), note.from, note.to));
+    std::memcpy(b.data() + kNoteHeaderSize, note.from.data(), note.from.size());
+    std::memcpy(b.data() + kNoteHeaderSize + note.from.size(), note.to.data(), note.to.size());
+    if (Error e = file_.writeAt(notesEnd_, b.data(), b.size())) return e;
+    notesEnd_ += b.size();
+    return {};
 }
+
+bool UndoJournal::readNotes(std::vector<JournalNote>& notes) {
+    notes.clear();
+    std::uint64_t at = offsetOf(entryCount() + 1), length = 0;
+    if (file_.length(length)) return false;
+    // A new note never goes over one that cannot be read, nor over the places of entries.
+    notesEnd_ = std::max(at, length);
+    while (at < length) {
+        std::array<std::uint8_t, kNoteHeaderSize> head;
+        if (file_.readAt(at, head.data(), head.size()) || head[0] != kNoteMark) return false;
+        JournalNote& note = notes.emplace_back();
+        note.kind = static_cast<JournalNote::Kind>(head[kNoteKindAt]);
+        note.slot = static_cast<std::uint32_t>(getInt<4>(head, kNoteSlotAt));
+        note.moved = getStatus(head.data(), kNoteDeviceAt, kNoteInodeAt, kNoteSizeAt, kNoteModifiedAt, kNoteCreatedAt);
+        note.from.resize(getInt<2>(head, kNoteFromLengthAt));
+        note.to.resize(getInt<2>(head, kNoteToLengthAt));
+        const std::uint64_t paths = at + kNoteHeaderSize;
+        if ((!note.from.empty() && file_.readAt(paths, note.from.data(), note.from.size())) ||
+            (!note.to.empty() && file_.readAt(paths + note.from.size(), note.to.data(), note.to.size())) ||
+            getInt<8>(head, kNoteChecksumAt) != noteChecksum(head.data(), note.from, note.to) ||
+            note.kind < JournalNote::SetAside || note.kind > JournalNote::TemporaryCopy) {
+            notes.pop_back();
+            return false;
+        }
+        at = paths + note.from.size() + note.to.size();
+    }
+    notesEnd_ = at;
+    return true;
+}
+
+std::uint32_t FingerprintOf(const std::string& path, std::uint64_t length) {
+    constexpr std::size_t kPiece = 1 << 16;
+    platform::File file;
+    if (file.open(path, platform::File::Mode::Read)) return 0;
+    std::vector<std::uint8_t> piece(kPiece);
+    std::uint64_t h = fnv(kFnvStart, &length, sizeof length);
+    // The start, and the end where the file is longer: where files of one length differ.
+    const std::size_t first = static_cast<std::size_t>(std::min<std::uint64_t>(length, kPiece));
+    if (first > 0 && file.readAt(0, piece.data(), first)) return 0;
+    h = fnv(h, piece.data(), first);
+    if (length > kPiece) {
+        const std::size_t last = static_cast<std::size_t>(std::min<std::uint64_t>(length - kPiece, kPiece));
+        if (file.readAt(length - last, piece.data(), last)) return 0;
+        h = fnv(h, piece.data(), last);
+    }
+    const auto print = static_cast<std::uint32_t>(h ^ (h >> 32));
+    return print == 0 ? 1 : print;
+}
+
+namespace {
+// What a new start of the program learns of the last run.
+struct LastRun {
+    bool pending = false, cutShort = false;
+};
+LastRun lastRunOf(const std::string& undoLogPath) {
+    platform::File file;
+    if (file.open(UndoJournal::pathFor(undoLogPath), platform::File::Mode::Read)) return {};
+    const Header h = headerOf(file);
+    if (!h.sound) {
+        // Damaged: Undo says so, and keeps both for another try.
+        std::uint64_t records = 0;
+        return {!platform::fileLength(undoLogPath, records) && records > 0, false};
+    }
+    std::uint64_t length = 0;
+    const bool pending = h.state == kRunning && !file.length(length) && length > kHeaderSize;
+    return {pending, pending && h.slots > 0 && h.finished == 0};
+}
+}  // namespace
+
+bool UndoPending(const std::string& undoLogPath) { return lastRunOf(undoLogPath).pending; }
+bool UndoCutShort(const std::string& undoLogPath) { return lastRunOf(undoLogPath).cutShort; }
 
 }  // namespace engine

@@ -1,8 +1,11 @@
 #pragma once
 // What Undo needs beyond the records of undo.dat, kept beside it in undo.dat.journal so that
 // undo.dat keeps its format: for every file, written before the run touches it, where it was
-// and where it goes, what tells it again (identity, length, time), its old attributes and
-// tag and the tag the run writes; and whether the run has been undone.
+// and where it goes, what tells it again (identity, length, time, a fingerprint of its
+// content), its old attributes and tag and the tag the run writes; and whether the run has
+// been undone. After the files' places come notes of other files the run or an undo moved:
+// a file set aside from a name the run's file takes, and every name of our own a move goes
+// through.
 //
 // A file the journal has an entry for and undo.dat no record of is one the run was stopped
 // on (killed, or the log failed): Undo takes what it knows from the entry alone.
@@ -11,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -31,6 +35,9 @@ struct JournalEntry {
     std::int16_t oldAttributes = 0;
     platform::FileStatus source;  // before the run touched it
     platform::FileId produced;    // of the copy a move to another volume made, once it is there
+    // Of the file's content outside its tag, where identity alone cannot tell it again (a
+    // move to another volume, FAT): 0 when none was taken.
+    std::uint32_t fingerprint = 0;
     id3::TagImage oldTag{};
     id3::TagImage writtenTag{};
     // Log forms, as undo.dat holds them.
@@ -42,10 +49,34 @@ struct JournalEntry {
     std::string exactNewFileName;
     // The new name as the file system has it, for the log form the record or entry holds.
     std::string newNameFor(const std::string& logForm) const;
+    // How many bytes at the file's start the run leaves as they were: all but a tag it
+    // rewrites in place.
+    std::uint64_t untaggedLength() const;
 
     // The key that ties an entry to its record: the record's oldName and sourceDir.
     static std::uint64_t keyOf(const std::string& oldName, const std::string& sourceDir);
 };
+
+// A file moved out of the way, noted before it moves.
+struct JournalNote {
+    enum Kind : std::uint8_t {
+        // Not a file of the run: it left `from` for `to` so that the run's file could take
+        // `from`. Undo puts it back once the run's file has left that name.
+        SetAside = 1,
+        // A file renamed from `from` to a name of our own, `to`, on its way elsewhere: the
+        // next Undo or GO gives it `from` back if it is still there.
+        TemporaryName = 2,
+        // `to` is a copy of `from` in the making: the next Undo or GO removes what is left.
+        TemporaryCopy = 3,
+    };
+    Kind kind = SetAside;
+    std::uint32_t slot = 0;      // the entry of the run's file it is for; 0 none
+    platform::FileStatus moved;  // what tells the moved file again (not for a copy)
+    std::string from, to;        // paths as the file system has them
+};
+
+// The state of one entry's place.
+enum class EntryState { Absent, Present, Damaged };
 
 class UndoJournal {
 public:
@@ -53,12 +84,16 @@ public:
 
     // Created when missing, never emptied here.
     platform::Error open(const std::string& path);
+    // Opens an existing journal: 53 when there is none.
+    platform::Error openExisting(const std::string& path);
     void close() { file_.close(); }
 
-    // A header of this build's form: false for a missing, empty or foreign file.
+    // A header of this build's form, whole: false for an empty, cut, changed or foreign one.
     bool valid();
-    // Empties the journal for a new run into the destination (its log form).
-    platform::Error begin(const std::string& destinationLog);
+    // Empties the journal for a new run of `files` files into the destination (its log form).
+    platform::Error begin(const std::string& destinationLog, std::uint32_t files);
+    // The run went through to its end (or was stopped by the user): not cut short.
+    platform::Error finish();
     platform::Error markUndone();
     bool undone();
     std::string destination();  // log form, as begin took it
@@ -66,16 +101,28 @@ public:
 
     platform::Error write(std::uint32_t number, const JournalEntry& entry);
     platform::Error markPutBack(std::uint32_t number);
-    // Drops the entries after the first `count`.
-    platform::Error keepEntries(std::uint32_t count);
-    // False when there is no entry at that number (the file was not touched).
-    bool read(std::uint32_t number, JournalEntry& entry);
+    EntryState read(std::uint32_t number, JournalEntry& entry);
+
+    // Notes go after the places of the entries, each whole before the move it announces.
+    platform::Error addNote(const JournalNote& note);
+    // False when a note cannot be read: the ones before it are in notes.
+    bool readNotes(std::vector<JournalNote>& notes);
 
 private:
     platform::File file_;
+    std::uint32_t slots_ = 0;      // as the header says; 0 for a journal of an older build
+    std::uint64_t notesEnd_ = 0;   // where the next note goes; 0 not yet known
+    bool readHeader();
 };
 
-// Whether the undo log at this path holds a run that Undo can still put back.
+// Fingerprint of the first `length` bytes of the file (their start and end): 0 when it cannot
+// be read.
+std::uint32_t FingerprintOf(const std::string& path, std::uint64_t length);
+
+// Whether the undo log at this path holds a run that Undo can still put back: not undone, or
+// with a journal that is damaged (Undo then says so and keeps both).
 bool UndoPending(const std::string& undoLogPath);
+// ... and whether that run was cut short: GO asks before it drops it.
+bool UndoCutShort(const std::string& undoLogPath);
 
 }  // namespace engine

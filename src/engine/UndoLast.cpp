@@ -3,8 +3,10 @@
 #include "engine/FileActions.h"
 #include "engine/ID3v2UndoStore.h"
 #include "engine/UndoRecord.h"
-#include "platform/CodePage.h"
 #include "id3/ID3v2Writer.h"
+#include "platform/CodePage.h"
+#include "platform/RecordFile.h"
+#include "platform/TemporaryNames.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -60,30 +62,59 @@ bool sameFile(const std::string& a, const std::string& b) {
     return !platform::fileStatus(a, x) && !platform::fileStatus(b, y) && x.id == y.id;
 }
 
-void removeLeftoversOf(const std::string& target, const std::string& original) {
-    std::vector<std::string> found;
-    if (platform::findMoveLeftovers(target, found)) return;
-    for (const auto& path : found) {
-        if (!holdsTheStartOf(path, original, false)) continue;
-        platform::setAttributes(path, platform::AttrNormal);
-        platform::removeFile(path);
+// The file a note moved, found at path: the same identity, or where the volume does not keep
+// one, the same length and time (a rename changes neither).
+bool isTheMovedFile(const platform::FileStatus& moved, const std::string& path) {
+    platform::FileStatus st;
+    if (platform::fileStatus(path, st)) return false;
+    if (st.id == moved.id) return st.created == 0 || moved.created == 0 || st.created == moved.created;
+    return !platform::keepsFileIdentity(path) && st.size == moved.size && st.modified == moved.modified;
+}
+
+void report(std::vector<std::string>& problems, const std::string& path, const std::string& what) {
+    problems.push_back(path + ": " + what);
+}
+
+// A name of our own that a move cut short left: the file itself gets the name it had back, a
+// copy in the making goes. True when nothing is left to do.
+bool finishTemporary(const JournalNote& note, std::vector<std::string>& problems) {
+    platform::EntryKind kind;
+    if (!platform::entryThere(note.to, kind)) return true;  // it went where it was going
+    if (note.kind == JournalNote::TemporaryCopy) {
+        if (!holdsTheStartOf(note.to, note.from, false)) {
+            report(problems, note.from, "a copy of it may be left as " + note.to);
+            return true;  // not ours to remove, and nothing a later Undo could do
+        }
+        platform::setAttributes(note.to, platform::AttrNormal);
+        if (Error e = platform::removeFile(note.to)) {
+            report(problems, note.from, "its unfinished copy " + note.to + " could not be removed: " + e.description);
+            return false;
+        }
+        return true;
     }
+    if (!isTheMovedFile(note.moved, note.to)) return true;  // another file has that name now
+    if (Error e = platform::renameNoReplace(note.to, note.from)) {
+        report(problems, note.from,
+               "it is left as " + note.to +
+                   (e.number == platform::ErrFileExists ? ": its name is taken" : " (" + e.description + ")"));
+        return false;
+    }
+    return true;
 }
 
 class Undo {
 public:
     std::vector<std::string> problems;
-    // Where the last file is left when a letter-case rename back could neither finish nor
-    // return (the name of our own it went through); empty otherwise.
-    std::string stranded;
+    // Something is left that a later Undo may still put right: the run stays due.
+    bool retry = false;
     // The ID3v2 tag region the run wrote over the file in hand, and the one it had.
     const ID3v2UndoEntry* tagRegion = nullptr;
 
+    explicit Undo(UndoJournal* journal) : journal_(journal) {}
+
     // A file of a run with a journal: e says what the run did or was about to do. True when
     // the file is back.
-    bool putBack(const JournalEntry& e, const std::string& oldPath, const std::string& newPath, bool complete,
-                 const std::string& plannedPath) {
-        if (!complete && (e.flags & JournalEntry::OtherVolume)) removeLeftoversOf(plannedPath, oldPath);
+    bool putBack(std::uint32_t number, JournalEntry& e, const std::string& oldPath, const std::string& newPath) {
         tagged_.close();
         const bool otherVolume = (e.flags & JournalEntry::OtherVolume) != 0;
         const bool atNew = newPath != oldPath && isTheFile(e, newPath);
@@ -94,13 +125,14 @@ public:
         // Only a move to another volume makes a second file. On one volume, both names showing
         // the file are two spellings of one name where letter case does not count.
         if (atOld && atNew && otherVolume && !sameFile(oldPath, newPath)) {
-            // A move to another volume stopped between placing its copy and removing the file.
+            // A move stopped between placing its copy and removing the file.
             if (holdsTheStartOf(newPath, oldPath, true)) {
                 platform::setAttributes(newPath, platform::AttrNormal);
-                if (Error r = platform::removeFile(newPath))
-                    report(oldPath, "its copy " + newPath + " could not be removed: " + r.description);
+                if (Error r = platform::removeFile(newPath)) {
+                    fail(oldPath, "its copy " + newPath + " could not be removed: " + r.description);
+                }
             } else {
-                report(oldPath, "a copy of it is left as " + newPath);
+                report(problems, oldPath, "a copy of it is left as " + newPath);
             }
             where = oldPath;
         } else if (atNew) {
@@ -108,96 +140,137 @@ public:
         } else if (atOld) {
             where = oldPath;
         } else {
-            report(oldPath, platform::fileExists(newPath)
-                                ? "not put back: " + newPath + " is not the file the run gave that name (replaced or changed since)"
-                                : "not put back: it is missing (" + newPath + ")");
+            fail(oldPath, platform::fileExists(newPath)
+                              ? "not put back: " + newPath + " is not the file the run gave that name (replaced or changed since)"
+                              : "not put back: it is missing (" + newPath + ")");
             return false;
         }
 
-        if (e.flags & JournalEntry::TagPlanned) restoreTag(e, where, oldPath);
-        if (tagRegion)
-            if (Error r = id3::RestoreID3v2(where, tagRegion->oldRegion, tagRegion->image, tagRegion->temporary))
-                report(oldPath, "its old ID3v2 tag could not be written back: " + r.description);
+        // Nothing of the file changes before it has its old name again: a file left where it
+        // is keeps every byte and attribute.
         if (where != oldPath) {
-            if (Error r = disk_.renameNoReplace(where, oldPath, &stranded)) {
-                if (!stranded.empty())
-                    report(oldPath, "not put back (" + r.description + "); \"Undo last\" tries again");
-                else
-                    report(oldPath, r.number == platform::ErrFileExists
-                                        ? "not put back: the name is taken; it stays as " + where
-                                        : "not put back (" + r.description + "); it stays as " + where);
-            } else {
-                where = oldPath;
-                // Back from another volume it is a new copy: the handle holds the old one.
-                if (otherVolume) tagged_.close();
+            Error r;
+            {
+                platform::NotingTemporaryNames noting(noteFor(number));
+                r = disk_.renameNoReplace(where, oldPath, nullptr);
             }
+            if (r) {
+                fail(oldPath, r.number == platform::ErrFileExists
+                                  ? "not put back: the name is taken; it stays as " + where
+                                  : "not put back (" + r.description + "); it stays as " + where);
+                return false;
+            }
+            // A copy came back from the other volume: a new file, known by this identity now.
+            if (otherVolume && !platform::fileIdentity(oldPath, e.produced)) journal_->write(number, e);
         }
+        if (e.flags & JournalEntry::TagPlanned) restoreTag(e, oldPath);
+        if (tagRegion)
+            if (Error r = id3::RestoreID3v2(oldPath, tagRegion->oldRegion, tagRegion->image, tagRegion->temporary))
+                fail(oldPath, "its old ID3v2 tag could not be written back: " + r.description);
         // A copy to another volume and back may not keep every attribute.
         if ((e.flags & (JournalEntry::AttributesChanged | JournalEntry::OtherVolume)) &&
             e.oldAttributes != kAttributesUnknown)
-            if (Error r = setAttributes(where, static_cast<std::uint16_t>(e.oldAttributes),
+            if (Error r = setAttributes(oldPath, static_cast<std::uint16_t>(e.oldAttributes),
                                         (e.flags & JournalEntry::AttributesUnstored) != 0))
-                report(oldPath, "its attributes could not be put back: " + r.description);
-        return where == oldPath;
-    }
-
-    // A record of a log without journal (an older build's): no identity to check, so the
-    // file at the new name is taken for the run's, and its tag goes back only where it is
-    // still the one written.
-    bool putBackUnverified(const UndoRecord& r, const std::string& oldPath, const std::string& newPath) {
-        if (r.tagChanged != 0) {
-            if (Error t = id3::RestoreTag(newPath, r.oldTag, r.newTag); t && t.number != platform::ErrFileNotFound)
-                report(oldPath, "its old tag could not be written back: " + t.description);
-            else if (t && platform::fileExists(newPath))
-                report(oldPath, "its tag was changed since the run; it keeps the tag it has");
-        }
-        if (newPath != oldPath) {
-            if (Error e = platform::renameNoReplace(newPath, oldPath, &stranded)) {
-                report(oldPath, e.number == platform::ErrFileNotFound
-                                    ? "not put back: it is missing (" + newPath + ")"
-                                    : "not put back (" + e.description + ")" +
-                                          (stranded.empty() ? "" : "; \"Undo last\" tries again"));
-                return false;
-            }
-        }
-        // Attributes only go back onto the file itself, never onto one that took its name.
-        if (r.oldAttributes != kAttributesUnknown)
-            if (Error e = platform::setAttributes(oldPath, static_cast<std::uint16_t>(r.oldAttributes)))
-                report(oldPath, "its attributes could not be put back: " + e.description);
+                fail(oldPath, "its attributes could not be put back: " + r.description);
+        tagged_.close();
         return true;
     }
 
+    // A file set aside from the name the run's file took gets it back once that name is free.
+    void putBackSetAside(const JournalNote& note) {
+        if (!isTheMovedFile(note.moved, note.to)) {
+            if (!isTheMovedFile(note.moved, note.from))
+                report(problems, note.from, "the file set aside as " + note.to + " is no longer there");
+            return;
+        }
+        if (Error r = disk_.renameNoReplace(note.to, note.from, nullptr))
+            fail(note.from, "the file set aside as " + note.to + " did not get its name back: " +
+                                (r.number == platform::ErrFileExists ? "the name is taken" : r.description));
+    }
+
+    // A record of a log without journal (an older build's): no identity to check, so the
+    // file at the new name is taken for the run's; it is renamed back first, and its tag
+    // goes back only where it is still the one written.
+    // True when the file is back.
+    bool putBackUnverified(const UndoRecord& r, const std::string& oldPath, const std::string& newPath) {
+        if (newPath != oldPath) {
+            if (Error e = platform::renameNoReplace(newPath, oldPath)) {
+                // Gone from the new name and back at the old one: an earlier Undo did it.
+                if (e.number == platform::ErrFileNotFound && platform::fileExists(oldPath)) return false;
+                fail(oldPath, e.number == platform::ErrFileNotFound ? "not put back: it is missing (" + newPath + ")"
+                                                                     : "not put back (" + e.description + ")");
+                return false;
+            }
+        }
+        if (r.tagChanged != 0) {
+            if (Error t = id3::RestoreTag(oldPath, r.oldTag, r.newTag); t && t.number != platform::ErrFileNotFound)
+                fail(oldPath, "its old tag could not be written back: " + t.description);
+            else if (t)
+                report(problems, oldPath, kTagChangedSince);
+        }
+        if (r.oldAttributes != kAttributesUnknown)
+            if (Error e = platform::setAttributes(oldPath, static_cast<std::uint16_t>(r.oldAttributes)))
+                fail(oldPath, "its attributes could not be put back: " + e.description);
+        return true;
+    }
+
+    void fail(const std::string& path, const std::string& what) {
+        report(problems, path, what);
+        retry = true;
+    }
+
 private:
+    static constexpr const char* kTagChangedSince = "its tag was changed since the run and was left as it is";
+
+    UndoJournal* journal_;
     // Directories opened once, calls on their files by name.
     DiskActions disk_;
-    // The file whose tag went back, still open: its attributes go back through the same handle,
-    // which follows it through the rename.
+    // The file whose tag went back, still open: its attributes go back through the same handle.
     platform::File tagged_;
-
-    void report(const std::string& path, const std::string& what) { problems.push_back(path + ": " + what); }
 
     Error setAttributes(const std::string& path, std::uint16_t attributes, bool unstored = false) {
         return tagged_.isOpen() ? tagged_.setAttributes(attributes, unstored)
                                 : disk_.setAttributes(path, attributes, unstored);
     }
 
-    // The file the run had or produced: the same identity, or where identities do not hold
-    // (another volume, FAT), the same length and time, or the tag the run wrote.
+    // Every name of our own that the rename back makes is in the journal first.
+    platform::TemporaryNameNote noteFor(std::uint32_t number) {
+        return [this, number](const std::string& from, const std::string& temporary, bool copy) {
+            JournalNote note;
+            note.kind = copy ? JournalNote::TemporaryCopy : JournalNote::TemporaryName;
+            note.slot = number;
+            note.from = from;
+            note.to = temporary;
+            if (!copy) platform::fileStatus(from, note.moved);
+            return journal_->addNote(note);
+        };
+    }
+
+    // The file the run had or produced. Its identity (and time of birth, where the file system
+    // keeps one) proves it, whatever was done to it since. Where identity cannot tell (a move
+    // to another volume and back, FAT), its content must: the fingerprint taken by the run.
     bool isTheFile(const JournalEntry& e, const std::string& path) {
         platform::FileStatus st;
         if (disk_.fileStatus(path, st)) return false;
-        // A number given again to a later file comes with another time of creation (where the
-        // file system keeps one), and mostly another length: the run leaves only two.
         const std::uint64_t tagged = e.source.size + ((e.flags & JournalEntry::TagAppended) ? id3::kTagSize : 0);
-        const bool sameBirth = st.created == 0 || e.source.created == 0 || st.created == e.source.created;
         const bool lengthLeft = st.size == e.source.size || st.size == tagged;
-        if (((st.id == e.source.id && sameBirth) || (e.produced != platform::FileId{} && st.id == e.produced)) &&
-            lengthLeft)
-            return true;
-        const bool sameVolume = st.id.device == e.source.id.device;
-        // A file that went to another volume and back is a copy: a new identity.
-        if (sameVolume && !(e.flags & JournalEntry::OtherVolume) && platform::keepsFileIdentity(path)) return false;
-        const std::int64_t slack = (e.flags & JournalEntry::OtherVolume) ? kTimeSlack : 0;
+        if (st.id == e.source.id) {
+            // A number given again to a later file comes with another time of creation; where
+            // the file system keeps none, mostly with another length: the run leaves only two.
+            if (st.created != 0 && e.source.created != 0) return st.created == e.source.created;
+            if (lengthLeft) return true;
+        }
+        if (e.produced != platform::FileId{} && st.id == e.produced && lengthLeft) return true;
+        const bool otherVolume = (e.flags & JournalEntry::OtherVolume) != 0;
+        const bool keepsIdentity = platform::keepsFileIdentity(path);
+        // One volume that keeps identities: the identity has said all there is.
+        if (keepsIdentity && !otherVolume) return false;
+        if (e.fingerprint != 0) return lengthLeft && FingerprintOf(path, e.untaggedLength()) == e.fingerprint;
+        // An older build's entry, with no fingerprint: a mismatch stands where identity lasts;
+        // elsewhere the length and time tell, or the tag the run wrote.
+        if (keepsIdentity) return false;
+        const std::int64_t slack = otherVolume ? kTimeSlack : 0;
         if (st.size == e.source.size && std::llabs(st.modified - e.source.modified) <= slack) return true;
         if (!(e.flags & JournalEntry::TagPlanned)) return false;
         platform::File file;
@@ -209,64 +282,62 @@ private:
 
     // The old tag goes back only over the tag the run wrote. A file still in its old state
     // (the run stopped before the tag, or an earlier Undo put it back) is left as it is.
-    void restoreTag(const JournalEntry& e, const std::string& path, const std::string& oldPath) {
+    void restoreTag(const JournalEntry& e, const std::string& path) {
         platform::File& file = tagged_;
         Error opened = disk_.openFile(path, platform::File::Mode::ReadWrite, file);
         if (opened.number == platform::ErrPathFileAccess && !disk_.setAttributes(path, platform::AttrNormal))
             opened = disk_.openFile(path, platform::File::Mode::ReadWrite, file);
         if (opened) {
-            report(oldPath, "its old tag could not be written back: " + opened.description);
+            fail(path, "its old tag could not be written back: " + opened.description);
             return;
         }
         const bool appended = (e.flags & JournalEntry::TagAppended) != 0;
         std::uint64_t length = 0;
         id3::TagImage tail{};
         const bool read = readLast128(file, length, tail);
-        if (read && tail == e.writtenTag) {
+        if (read && tail == e.writtenTag && length == e.source.size + (appended ? id3::kTagSize : 0)) {
             const Error w = appended ? file.truncate(length - id3::kTagSize)
                                      : file.writeAt(length - id3::kTagSize, e.oldTag.data(), e.oldTag.size());
-            if (w) report(oldPath, "its old tag could not be written back: " + w.description);
+            if (w) fail(path, "its old tag could not be written back: " + w.description);
             return;
         }
-        if (appended ? length == e.source.size : (read && tail == e.oldTag)) return;
-        report(oldPath, "its tag was changed since the run; it keeps the tag it has");
+        if (appended ? length == e.source.size : (read && tail == e.oldTag && length == e.source.size)) return;
+        report(problems, path, kTagChangedSince);
     }
 };
 
-// The record of a file left under a temporary name now names that place, for the next Undo.
-bool recordStranded(platform::RecordFile& log, std::uint32_t n, UndoRecord r, const std::string& path) {
-    std::string nameLog;
-    if (!platform::fileNameToLog(path.substr(path.find_last_of(platform::kSeparator) + 1), nameLog)) return false;
-    r.newFileName = nameLog;
-    r.newDir = r.sourceDir;  // the temporary name is beside the old one
-    const auto bytes = r.serialize();
-    return !log.write(n, bytes.data());
+// What Undo says of a file it has a record of but no entry for, or an entry it cannot read:
+// nothing, where the record says the run left the file as it was.
+bool recordSaysChanged(const UndoRecord& r) {
+    return !r.oldName.empty() && (r.tagChanged != 0 || r.newDir != r.sourceDir || r.newFileName != r.oldName);
 }
 
 }  // namespace
 
-void RemoveMoveLeftovers(platform::RecordFile& log, UndoJournal& journal) {
-    if (!journal.valid() || journal.undone()) return;
-    std::uint32_t records = 0;
-    if (log.count(records)) return;
-    const std::string destination = platform::fileNameFromLog(journal.destination());
-    // Only the files without a record can have been stopped inside a move.
-    for (std::uint32_t n = records + 1; n <= journal.entryCount(); ++n) {
-        JournalEntry e;
-        if (!journal.read(n, e) || !(e.flags & JournalEntry::OtherVolume)) continue;
-        removeLeftoversOf(destination + e.newNameFor(e.newFileName), pathOf(e.sourceDir, e.oldName));
-    }
+void FinishTemporaryNames(UndoJournal& journal, std::vector<std::string>& problems) {
+    std::vector<JournalNote> notes;
+    journal.readNotes(notes);
+    for (const JournalNote& note : notes)
+        if (note.kind != JournalNote::SetAside) finishTemporary(note, problems);
 }
 
 UndoOutcome UndoLastRun(const std::string& undoLogPath, UserInterface& ui) {
-    Undo undo;
     UndoOutcome outcome;
     platform::RecordFile log;
     std::uint32_t records = 0;
     if (log.open(undoLogPath, kUndoRecordSize, false) || log.count(records)) return outcome;
     UndoJournal journal;
-    const bool haveJournal = !journal.open(UndoJournal::pathFor(undoLogPath)) && journal.valid();
+    const std::string journalPath = UndoJournal::pathFor(undoLogPath);
+    const Error opened = journal.openExisting(journalPath);
+    // Only a log without a journal (an older build's) is undone by its records alone.
+    const bool haveJournal = !opened;
+    if (opened.number != platform::ErrFileNotFound && (opened || !journal.valid())) {
+        outcome.journalDamaged = true;
+        outcome.again = true;
+        return outcome;
+    }
     if (haveJournal && journal.undone()) return outcome;  // nothing is left to do
+    Undo undo(haveJournal ? &journal : nullptr);
     const std::uint32_t count = haveJournal ? std::max(records, journal.entryCount()) : records;
     const std::string destination = haveJournal ? platform::fileNameFromLog(journal.destination()) : std::string();
     ID3v2UndoStore store;
@@ -275,6 +346,18 @@ UndoOutcome UndoLastRun(const std::string& undoLogPath, UserInterface& ui) {
         for (ID3v2UndoEntry& t : store.index(ID3v2UndoStore::pathFor(undoLogPath)))
             tagRegions[t.number] = std::move(t);
     outcome.total = count;
+
+    // Names of our own that a run or undo cut short left come back first; files set aside
+    // wait for the file of the run that took their name.
+    std::vector<JournalNote> notes;
+    if (haveJournal && !journal.readNotes(notes))
+        undo.fail(journalPath, "a note of the undo journal cannot be read: a file the run set aside or moved may "
+                               "not get its name back");
+    std::unordered_multimap<std::uint32_t, const JournalNote*> setAside;
+    for (const JournalNote& note : notes) {
+        if (note.kind == JournalNote::SetAside) setAside.emplace(note.slot, &note);
+        else if (!finishTemporary(note, undo.problems)) undo.retry = true;
+    }
 
     // Last record first: a file that took another's old name gives it back first.
     for (std::uint32_t n = count; n >= 1; --n) {
@@ -286,51 +369,67 @@ UndoOutcome UndoLastRun(const std::string& undoLogPath, UserInterface& ui) {
         const bool complete = n <= records && !log.read(n, bytes.data());
         const UndoRecord r = complete ? unpadded(UndoRecord::parse(bytes)) : UndoRecord{};
         JournalEntry e;
-        const bool known = haveJournal && journal.read(n, e);
+        const EntryState state = haveJournal ? journal.read(n, e) : EntryState::Absent;
+        const bool known = state == EntryState::Present;
         // The name the file has now, as the record says or else the entry.
         const std::string newName = known ? e.newNameFor(complete ? r.newFileName : e.newFileName)
                                           : platform::fileNameFromLog(r.newFileName);
         ui.progress(static_cast<int>(count - n), static_cast<int>(count), newName);
-        undo.stranded.clear();
         if (!haveJournal) {
             if (r.oldName.empty()) continue;  // a file the run left alone
             const std::string oldPath = pathOf(r.sourceDir, r.oldName), newPath = pathOf(r.newDir, r.newFileName);
-            if (undo.putBackUnverified(r, oldPath, newPath) && (newPath != oldPath || r.tagChanged != 0)) ++outcome.putBack;
-            if (!undo.stranded.empty()) outcome.again = recordStranded(log, n, r, undo.stranded) || outcome.again;
+            if (undo.putBackUnverified(r, oldPath, newPath) && (newPath != oldPath || r.tagChanged != 0))
+                ++outcome.putBack;
             continue;
         }
-        // No entry: the run never touched the file. One of another record: not ours.
-        if (!known || e.putBack) continue;
-        if (complete && (r.oldName != e.oldName || r.sourceDir != e.sourceDir)) continue;
+        if (!known) {
+            // No entry: the run never touched the file, unless its record says otherwise.
+            if (state == EntryState::Damaged || (complete && recordSaysChanged(r))) {
+                const std::string what = std::string("not put back: its entry in the undo journal is ") +
+                                         (state == EntryState::Damaged ? "damaged" : "missing") +
+                                         ", so Undo cannot tell it is the file of the run";
+                if (complete && !r.oldName.empty()) undo.fail(pathOf(r.sourceDir, r.oldName), what + "; it stays as " + pathOf(r.newDir, r.newFileName));
+                else if (state == EntryState::Damaged) undo.fail(journalPath, "file " + std::to_string(n) + " of the run: " + what);
+            }
+            continue;
+        }
         const std::string oldPath = pathOf(e.sourceDir, e.oldName);
-        const std::string plannedPath = destination + (complete ? e.newNameFor(e.newFileName) : newName);
+        if (complete && (r.oldName != e.oldName || r.sourceDir != e.sourceDir)) {
+            undo.fail(oldPath, "not put back: its record in the undo log and its entry in the undo journal disagree");
+            continue;
+        }
         // The record says where the file went; without one it is where it was or where it was going.
-        const std::string newPath = complete ? platform::fileNameFromLog(r.newDir) + newName : plannedPath;
+        const std::string newPath = complete ? platform::fileNameFromLog(r.newDir) + newName : destination + newName;
         // The regions are read one file at a time, and let go after it.
         const auto region = tagRegions.find(n);
         undo.tagRegion = nullptr;
         if (region != tagRegions.end() && region->second.key == JournalEntry::keyOf(e.oldName, e.sourceDir)) {
-            if (store.load(region->second)) undo.problems.push_back(oldPath + ": its old ID3v2 tag could not be read back");
+            if (store.load(region->second)) undo.fail(oldPath, "its old ID3v2 tag could not be read back");
             else undo.tagRegion = &region->second;
         }
-        const bool back = undo.putBack(e, oldPath, newPath, complete, plannedPath);
+        const bool back = e.putBack || undo.putBack(n, e, oldPath, newPath);
         if (region != tagRegions.end()) tagRegions.erase(region);
-        // A file the run left where it was, untouched, is not counted as put back.
+        // A file the run left where it was, untouched, is not counted as put back; nor one an
+        // earlier Undo put back.
         const bool changed = newPath != oldPath || (e.flags & (JournalEntry::TagPlanned | JournalEntry::AttributesChanged));
-        if (back && changed) ++outcome.putBack;
-        if (back && (e.flags & JournalEntry::OtherVolume)) journal.markPutBack(n);
-        if (!undo.stranded.empty() && complete) outcome.again = recordStranded(log, n, r, undo.stranded) || outcome.again;
+        if (back && changed && !e.putBack) ++outcome.putBack;
+        if (back && (e.flags & JournalEntry::OtherVolume) && !e.putBack) journal.markPutBack(n);
+        const auto [first, last] = setAside.equal_range(n);
+        for (auto it = first; it != last; ++it) {
+            if (back) undo.putBackSetAside(*it->second);
+            else undo.fail(it->second->from, "the file set aside as " + it->second->to +
+                                                 " keeps that name: the file of the run still has it");
+        }
     }
     outcome.problems = std::move(undo.problems);
-    if (outcome.left > 0) {
-        // A cancelled Undo keeps what it did not reach, so that the next one does the rest.
-        outcome.keptRest = !log.truncate(std::min(outcome.left, records)) && (!haveJournal || !journal.keepEntries(outcome.left));
-        return outcome;
-    }
-    if (outcome.again) return outcome;  // not done: the next Undo finishes it
+    // A cancelled Undo that left nothing behind drops the records it is done with; a file not
+    // put back keeps its record, and the run its undo, for the next try.
+    if (outcome.left > 0 && !undo.retry) log.truncate(std::min(outcome.left, records));
+    outcome.again = outcome.left > 0 || undo.retry;
+    if (outcome.again) return outcome;
     if (!haveJournal) {
         // An older log: a journal that says it is undone keeps a second Undo from repeating it.
-        if (!journal.open(UndoJournal::pathFor(undoLogPath)) && !journal.begin(std::string())) journal.markUndone();
+        if (!journal.open(journalPath) && !journal.begin(std::string(), 0)) journal.markUndone();
     } else {
         journal.markUndone();
     }

@@ -1,12 +1,12 @@
 #pragma once
 // Undo last: every file of the last run back under its old name and directory, with its old
 // attributes and tag. Each file is checked before it is touched: it must be the file the run
-// produced (same identity), and its last 128 bytes the tag the run wrote; anything else keeps
-// every byte and is reported. Undo may be run again after it was stopped and ends exact; once
-// it has gone through, a second one changes nothing.
+// produced (same identity, or where identity does not last, the same content), and it is
+// changed only once it is back under its old name; anything else keeps every byte and is
+// reported. The run stays due until every file is back; once it has gone through, a second
+// Undo changes nothing.
 #include "engine/UndoJournal.h"
 #include "engine/UserInterface.h"
-#include "platform/RecordFile.h"
 
 #include <string>
 #include <vector>
@@ -18,15 +18,17 @@ struct UndoOutcome {
     std::uint32_t total = 0;            // files of the run
     std::uint32_t left = 0;             // not reached when cancelled
     std::uint32_t putBack = 0;          // back under their old names
-    bool keptRest = false;              // ... and the log still holds them for the next Undo
-    bool again = false;                 // a file was left under a temporary name: Undo stays due
+    // Not every file is back (or Undo was cancelled): the log stays due for the next Undo.
+    bool again = false;
+    // The journal exists but cannot be read: nothing was moved, and both files are kept.
+    bool journalDamaged = false;
 };
 
 // The caller holds the log's lock. ui hears of every file and may cancel between files.
 UndoOutcome UndoLastRun(const std::string& undoLogPath, UserInterface& ui);
 
-// Removes the temporary copy that a move to another volume, killed midway, left for the file
-// the run stopped on: only a copy of that file, never another.
-void RemoveMoveLeftovers(platform::RecordFile& log, UndoJournal& journal);
+// Before a new run empties the journal: what the last run or undo left under a name of our
+// own gets its name back or is removed. Lines for what could not be are added to problems.
+void FinishTemporaryNames(UndoJournal& journal, std::vector<std::string>& problems);
 
 }  // namespace engine

@@ -12,6 +12,12 @@ public:
     // The report after a run or an undo: the files not handled as asked, one a line, as many
     // as there were. A message unless the window has a better place for long text.
     virtual void showReport(const std::string& text) { showMessage(text); }
+    enum class Answer { Yes, No, Cancel };
+    // The same box with Yes, No and Cancel. Where nobody can be asked nothing is done.
+    virtual Answer ask(const std::string& question) {
+        (void)question;
+        return Answer::Cancel;
+    }
     virtual void setBusy(bool busy) = 0;
     // Re-read the source listing and refill the source list.
     virtual void refreshSourceList() = 0;

@@ -12,6 +12,7 @@
 #include "platform/FileLock.h"
 #include "platform/Files.h"
 #include "platform/RecordFile.h"
+#include "platform/TemporaryNames.h"
 
 #include <algorithm>
 #include <string_view>
@@ -28,6 +29,7 @@ using platform::Error;
 constexpr std::size_t kNewNameLimit = 246;
 const char* const kNoNameCreated = "No filename created. Please select a part to include.";
 const char* const kNoFiles = "There are no files to convert.";
+const char* const kCutShortQuestion = "The last run was cut short and has not been undone. Undo it now?";
 const char* const kPartNames[kPartCount] = {"First Part", "Second Part", "Middle", "Fourth Part",
                                             "Last Part"};
 
@@ -107,6 +109,7 @@ struct RenameEngine::Run : RunOfFile {
     bool guardRunFiles = false;
     bool destinationIgnoresCase = false;
     std::unordered_map<std::string, bool> directoryIgnoresCase;
+    std::unordered_map<std::string, bool> directoryKeepsIdentity;
     std::vector<std::string> problems;
     UndoJournal journal;
     ID3v2UndoStore tagRegions;
@@ -336,6 +339,27 @@ struct RenameEngine::Run : RunOfFile {
         return it->second;
     }
 
+    // Where identity cannot tell the file again later (another volume, FAT), its content must.
+    bool needsFingerprint(bool otherVolume) {
+        if (otherVolume) return true;
+        const auto [it, added] = directoryKeepsIdentity.try_emplace(directory, true);
+        if (added) it->second = platform::keepsFileIdentity(directory);
+        return !it->second;
+    }
+
+    // Every name of our own a move goes through is in the journal before it is made.
+    platform::TemporaryNameNote temporaryNote() {
+        return [this](const std::string& from, const std::string& temporary, bool copy) {
+            JournalNote note;
+            note.kind = copy ? JournalNote::TemporaryCopy : JournalNote::TemporaryName;
+            note.slot = number;
+            note.from = from;
+            note.to = temporary;
+            if (!copy) platform::fileStatus(from, note.moved);
+            return journal.addNote(note);
+        };
+    }
+
     bool isRunFile(const std::string& path) const {
         platform::FileId id;
         if (!act.fileIdentity(path, id) && runFiles.count(id) != 0) return true;
@@ -388,7 +412,13 @@ struct RenameEngine::Run : RunOfFile {
         const std::string& target = targetPath(newFileName);
         if (staysPut(target, newFileName)) return;
         const bool otherVolume = entry.source.id.device != destinationId.device;
+        if (!act.pretends() && needsFingerprint(otherVolume)) {
+            entry.fingerprint = FingerprintOf(source(), entry.untaggedLength());
+            entryWritten = false;  // it goes into the journal with the note below
+        }
         if (noteChange(otherVolume ? JournalEntry::OtherVolume : 0)) return;
+        std::optional<platform::NotingTemporaryNames> noting;
+        if (!act.pretends()) noting.emplace(temporaryNote());
 
         // Each remedy is tried once: clearing the attributes, and making room at the target.
         ClearedAttributes cleared;
@@ -459,6 +489,19 @@ struct RenameEngine::Run : RunOfFile {
         if (!IsSafeFileName(asideName)) {
             report("not renamed: the existing file cannot be renamed to \"" + asideName + "\"");
             return false;
+        }
+        if (!act.pretends()) {
+            // Undo gives it its name back once the run's file has left it.
+            JournalNote note;
+            note.kind = JournalNote::SetAside;
+            note.slot = number;
+            note.from = target;
+            note.to = join(destination, asideName);
+            act.fileStatus(target, note.moved);
+            if (Error e = journal.addNote(note)) {
+                journalFailure = e;
+                return false;
+            }
         }
         if (Error e = act.renameNoReplace(target, join(destination, asideName))) {
             report("not renamed: the existing file could not be renamed to " + asideName + ": " + e.description);
@@ -771,14 +814,23 @@ void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
         ui_.showMessage(lockRefusal(e) + " Nothing was renamed.");
         return;
     }
+    // A run that was killed can still be undone: its undo is not dropped without a word.
+    // Undoing it may move files of this list, so GO stops after the undo and the list stays.
+    if (UndoCutShort(undoLogPath_)) {
+        switch (ui_.ask(kCutShortQuestion)) {
+        case UserInterface::Answer::Yes: undoLocked(); return;
+        case UserInterface::Answer::No: break;
+        case UserInterface::Answer::Cancel: return;
+        }
+    }
     platform::RecordFile log;
     Error opened = log.openForWriting(undoLogPath_, kUndoRecordSize);
     if (!opened) opened = run.journal.open(UndoJournal::pathFor(undoLogPath_));
     if (!opened) {
-        // A copy that a killed move left on another volume is known to the last run only.
-        RemoveMoveLeftovers(log, run.journal);
+        // What a run or undo cut short left under a name of our own is known to its journal only.
+        FinishTemporaryNames(run.journal, run.problems);
         // The journal first: from here on Undo reads its empty run, never the last one.
-        opened = run.journal.begin(run.destinationLog);
+        opened = run.journal.begin(run.destinationLog, static_cast<std::uint32_t>(list.size()));
         if (!opened) opened = run.tagRegions.begin(ID3v2UndoStore::pathFor(undoLogPath_));
     }
     if (!opened) opened = log.empty();
@@ -816,6 +868,7 @@ void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
 
     id3::ShareTagReads(tagState_, {});
     const int total = list.size();
+    run.journal.finish();
 
     if (done == list.size()) {
         list.clear();
@@ -884,25 +937,34 @@ void RenameEngine::UndoLast() {
         ui_.showMessage(lockRefusal(e) + " Nothing was undone.");
         return;
     }
+    undoLocked();
+}
+
+void RenameEngine::undoLocked() {
     undoEnabled_ = false;
     ui_.setUndoEnabled(false);
 
     const UndoOutcome outcome = UndoLastRun(undoLogPath_, ui_);
     ui_.refreshSourceList();
-    if ((outcome.left > 0 && outcome.keptRest) || outcome.again) {
+    if (outcome.again) {
         undoEnabled_ = true;
         ui_.setUndoEnabled(true);
     }
     ui_.showSummary(UndoSummary(static_cast<int>(outcome.putBack), static_cast<int>(outcome.left),
                                 !outcome.problems.empty()));
     std::string text;
+    if (outcome.journalDamaged)
+        text = "The undo journal " + UndoJournal::pathFor(undoLogPath_) +
+               " is damaged: Undo cannot tell the files of the last run from others, so it changed nothing. "
+               "The undo log and its journal are kept for another try.";
     if (outcome.left > 0)
         text = "Undo cancelled after " + std::to_string(outcome.total - outcome.left) + " of " +
-               std::to_string(outcome.total) + " files." +
-               (outcome.keptRest ? " \"Undo last\" puts back the other " + std::to_string(outcome.left) + "."
-                                 : " The other files cannot be undone: the undo log could not be shortened.");
-    if (!outcome.problems.empty())
+               std::to_string(outcome.total) + " files. \"Undo last\" puts back the other " +
+               std::to_string(outcome.left) + ".";
+    if (!outcome.problems.empty()) {
         text += (text.empty() ? "" : "\n\n") + ProblemReport("Some files could not be put back:", outcome.problems);
+        if (outcome.again) text += "\n\n\"Undo last\" tries those again until a new run.";
+    }
     if (outcome.problems.empty() && !text.empty()) ui_.showMessage(text);
     else if (!text.empty()) ui_.showReport(text);
 }

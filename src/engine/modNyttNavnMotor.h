@@ -31,6 +31,8 @@ public:
 
 private:
     struct Run;
+    // Undo last, with the log's lock held.
+    void undoLocked();
     UserInterface& ui_;
     std::string undoLogPath_;
     bool undoEnabled_ = false;

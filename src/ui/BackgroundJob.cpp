@@ -138,6 +138,12 @@ void BackgroundJob::showReport(const std::string& text) {
     showBox([&] { target_.showReport(text); });
 }
 
+engine::UserInterface::Answer BackgroundJob::ask(const std::string& question) {
+    Answer answer = Answer::Cancel;
+    showBox([&] { answer = target_.ask(question); });
+    return answer;
+}
+
 void BackgroundJob::setBusy(bool busy) {
     onWindowThread([&] { target_.setBusy(busy); });
 }

@@ -1,5 +1,8 @@
 #pragma once
-// Every message of the window: modal, titled "Brindlemoxel", an OK button only, no icon.
+// Every message of the window: modal, titled "Brindlemoxel", an OK button only, no icon; and
+// the one question, with Yes, No and Cancel.
+#include "engine/UserInterface.h"
+
 #include <QString>
 
 #include <functional>
@@ -19,6 +22,10 @@ public:
     // Tests put a recorder here instead of a blocking box (reports too); empty shows real boxes.
     using Hook = std::function<void(const QString& text)>;
     static void setHook(Hook hook);
+
+    static engine::UserInterface::Answer ask(QWidget* parent, const QString& question);
+    using QuestionHook = std::function<engine::UserInterface::Answer(const QString& question)>;
+    static void setQuestionHook(QuestionHook hook);
 };
 
 }  // namespace ui

@@ -301,6 +301,13 @@ void frmMain::showReport(const std::string& text) {
     if (busy_) QApplication::restoreOverrideCursor();
 }
 
+engine::UserInterface::Answer frmMain::ask(const std::string& question) {
+    if (busy_) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const Answer answer = MessageBox::ask(this, QString::fromStdString(question));
+    if (busy_) QApplication::restoreOverrideCursor();
+    return answer;
+}
+
 void frmMain::setBusy(bool busy) {
     if (busy == busy_) return;
     busy_ = busy;

@@ -63,6 +63,7 @@ public:
     // engine::UserInterface
     void showMessage(const std::string& text) override;
     void showReport(const std::string& text) override;
+    Answer ask(const std::string& question) override;
     void setBusy(bool busy) override;
     void refreshSourceList() override;
     void setUndoEnabled(bool enabled) override;

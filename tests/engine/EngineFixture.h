@@ -19,6 +19,13 @@ struct Recorder : engine::UserInterface {
     bool busy = false;
     bool undoEnabled = false;
     void showMessage(const std::string& text) override { messages.push_back(text); }
+    // Every question asked, and what the user answers.
+    std::vector<std::string> questions;
+    Answer answer = Answer::No;
+    Answer ask(const std::string& question) override {
+        questions.push_back(question);
+        return answer;
+    }
     void setBusy(bool b) override { busy = b; }
     void refreshSourceList() override { ++refreshes; }
     void setUndoEnabled(bool enabled) override { undoEnabled = enabled; }

@@ -228,7 +228,7 @@ TEST_F(KillTest, KilledUndoRunAgainEndsExactAndASecondUndoChangesNothing) {
         const State renamed = stateOf(destination);
         ASSERT_EQ(renamed.size(), 3u);
         for (const KillPoint& k : {KillPoint{"BeforeTheSecondRenameBack", Operation::Rename, "*n 2.mp3", 1, false},
-                                   KillPoint{"BeforeATagGoesBack", Operation::Write, "*n 1.mp3", 1, false}}) {
+                                   KillPoint{"BeforeATagGoesBack", Operation::Write, "src/a.mp3", 1, false}}) {
             SCOPED_TRACE(k.name);
             ASSERT_TRUE(killedAt(k, [&] { undo(); })) << "Undo never reached " << k.name;
             EXPECT_NE(stateOf(tmp.path() / "src"), before);

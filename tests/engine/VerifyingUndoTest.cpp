@@ -67,27 +67,29 @@ const ChangedSinceCase kChanges[] = {
      {"a.mp3: not put back", "replaced or changed since"}},
     {"Missing", [](testsupport::TempDir& t, const Files&) { fs::remove(t.file("n 1.mp3")); },
      [](const Files&) { return Files{{"b.mp3", kB}}; }, {"a.mp3: not put back: it is missing"}},
-    // Not the length the run left: another tool changed the file, which stays as it is.
+    // Another tool took the tag off: its identity still proves it the run's file, which gets
+    // its name back and keeps what it holds.
     {"TagStrippedSince", [](testsupport::TempDir& t, const Files&) { fs::resize_file(t.file("n 1.mp3"), kAudioA.size()); },
-     [](const Files&) { return Files{{"n 1.mp3", kAudioA}, {"b.mp3", kB}}; },
-     {"a.mp3: not put back", "replaced or changed since"}},
+     [](const Files&) { return Files{{"a.mp3", kAudioA}, {"b.mp3", kB}}; },
+     {"a.mp3: its tag was changed since the run and was left as it is"}},
     {"TagEditedSince",
      [](testsupport::TempDir& t, const Files& r) { t.write("n 1.mp3", retitled(r.at("n 1.mp3"))); },
      [](const Files& r) { return Files{{"a.mp3", retitled(r.at("n 1.mp3"))}, {"b.mp3", kB}}; },
-     {"a.mp3: its tag was changed since"}},
+     {"a.mp3: its tag was changed since the run and was left as it is"}},
     {"AppendedTagEditedSince",
      [](testsupport::TempDir& t, const Files& r) { t.write("n 2.mp3", retitled(r.at("n 2.mp3"))); },
      [](const Files& r) { return Files{{"a.mp3", kA}, {"b.mp3", retitled(r.at("n 2.mp3"))}}; },
      {"b.mp3: its tag was changed since"}},
     {"OldNameTakenAgain", [](testsupport::TempDir& t, const Files&) { t.write("a.mp3", "a new a"); },
-     [](const Files&) { return Files{{"a.mp3", "a new a"}, {"n 1.mp3", kA}, {"b.mp3", kB}}; },
+     // The file left where it is keeps the tag the run gave it.
+     [](const Files& r) { return Files{{"a.mp3", "a new a"}, {"n 1.mp3", r.at("n 1.mp3")}, {"b.mp3", kB}}; },
      {"a.mp3: not put back: the name is taken; it stays as"}},
     {"TwoProblemsOneMessage",
      [](testsupport::TempDir& t, const Files&) {
          fs::remove(t.file("n 1.mp3"));
          t.write("b.mp3", "a new b");
      },
-     [](const Files&) { return Files{{"b.mp3", "a new b"}, {"n 2.mp3", kB}}; },
+     [](const Files& r) { return Files{{"b.mp3", "a new b"}, {"n 2.mp3", r.at("n 2.mp3")}}; },
      {"b.mp3: not put back: the name is taken", "a.mp3: not put back: it is missing"}},
 };
 
@@ -108,10 +110,12 @@ TEST_P(ChangedSince, KeepsEveryByteAndIsReportedOnce) {
 INSTANTIATE_TEST_SUITE_P(Undo, ChangedSince, ::testing::ValuesIn(kChanges),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(VerifyingUndo, AFailedTagWriteIsReportedWithItsReason) {
+// The tag goes back once the file has its old name; a failure there stays due, and the next
+// Undo, with the disk freed, finishes it.
+TEST_F(VerifyingUndo, AFailedTagWriteIsReportedWithItsReasonAndTriedAgain) {
     run();
     platform::setFaultHook([](platform::Operation op, const std::string& path) {
-        if (op == platform::Operation::Write && path.find("n 1.mp3") != std::string::npos)
+        if (op == platform::Operation::Write && path.size() >= 6 && path.compare(path.size() - 6, 6, "/a.mp3") == 0)
             return platform::makeError(platform::ErrDiskFull);
         return platform::Error{};
     });
@@ -122,6 +126,13 @@ TEST_F(VerifyingUndo, AFailedTagWriteIsReportedWithItsReason) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].find("a.mp3: its old tag could not be written back: Disk full"), std::string::npos)
         << ui.messages[0];
+    EXPECT_TRUE(ui.undoEnabled);
+    EXPECT_TRUE(engine::UndoPending(logDir.file("undo.dat")));
+    ui.messages.clear();
+    engine.UndoLast();
+    EXPECT_EQ(tmp.snapshot(), (Files{{"a.mp3", kA}, {"b.mp3", kB}}));
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_FALSE(ui.undoEnabled);
 }
 
 // The second Undo once had another file's old tag written into a file: now it changes

@@ -3,11 +3,13 @@
 #include "platform/DirectoryHandle.h"
 
 #include "platform/FaultHook.h"
+#include "platform/TemporaryNames.h"
 #include "platform/posix/PosixFiles.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -140,9 +142,30 @@ std::string temporaryTemplate(const std::string& to) {
     return (dir == "/" ? dir : dir + "/") + "." + name + suffix;
 }
 
+// Makes a new file of that pattern, its name noted before it exists (mkostemp names it only
+// as it makes it).
+Error createTemporary(const std::string& from, const std::string& to, std::string& temporary, int& fd) {
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::uint64_t state = static_cast<std::uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ull ^
+                                 static_cast<std::uint64_t>(::time(nullptr));
+    const std::string pattern = temporaryTemplate(to);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = pattern;
+        for (std::size_t i = temporary.size() - 6; i < temporary.size(); ++i) {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            temporary[i] = kLetters[(state >> 33) % (sizeof kLetters - 1)];
+        }
+        if (Error e = noteTemporaryName(from, temporary, true)) return e;
+        fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) return {};
+        if (errno != EEXIST) return pathError(errno, to);
+    }
+    return makeError(ErrFileExists, temporary);
+}
+
 bool isLeftoverOf(const std::string& name, const std::string& to) {
     const std::string pattern = nameOf(temporaryTemplate(to));
-    const std::size_t fixed = pattern.size() - 6;  // up to the XXXXXX that mkostemp fills
+    const std::size_t fixed = pattern.size() - 6;  // up to the XXXXXX that createTemporary fills
     return name.size() == pattern.size() && name.compare(0, fixed, pattern, 0, fixed) == 0;
 }
 
@@ -194,6 +217,7 @@ Error renameLetterCase(const std::string& from, const std::string& to, std::stri
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = (dir == "/" ? dir : dir + "/") + ".bmx-case-" + std::to_string(::getpid()) + "-" +
                     std::to_string(counter++);
+        if ((e = noteTemporaryName(from, temporary, false))) return e;
         e = renameOnFileSystem(from, temporary, false);
         if (e.number != ErrFileExists) break;
     }
@@ -253,9 +277,10 @@ Error moveAcrossFileSystems(const std::string& from, const std::string& to, bool
     if (!source) return pathError(errno, from);
     if (::fstat(source.get(), &st) != 0) return errorFromErrno(errno, from);
 
-    std::string temporary = temporaryTemplate(to);
-    Fd copy(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (!copy) return pathError(errno, to);
+    std::string temporary;
+    int made = -1;
+    if (Error e = createTemporary(from, to, temporary, made)) return e;
+    Fd copy(made);
     TemporaryFile guard(temporary);
     if (Error e = injectedFault(Operation::Open, temporary)) return e;
 

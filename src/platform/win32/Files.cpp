@@ -3,6 +3,7 @@
 #include "platform/DirectoryHandle.h"
 
 #include "platform/FaultHook.h"
+#include "platform/TemporaryNames.h"
 #include "platform/win32/Wide.h"
 
 #include <windows.h>
@@ -121,6 +122,7 @@ Error renameLetterCase(const std::wstring& from, const std::wstring& to, const s
                        const std::string& toUtf8, std::string* stranded) {
     const std::wstring temporary = temporaryBeside(from);
     const std::string temporaryUtf8 = win32::toUtf8(temporary);
+    if (Error e = noteTemporaryName(fromUtf8, temporaryUtf8, false)) return e;
     if (!MoveFileExW(from.c_str(), temporary.c_str(), 0)) return lastError(fromUtf8);
     Error e = injectedFault(Operation::Rename, temporaryUtf8);
     if (!e) {
@@ -187,6 +189,7 @@ Error moveAcrossVolumes(const std::wstring& from, const std::wstring& to, const 
 
     const std::wstring temporary = temporaryBeside(to);
     const std::string temporaryUtf8 = win32::toUtf8(temporary);
+    if (Error e = noteTemporaryName(fromUtf8, temporaryUtf8, true)) return e;
     if (Error e = injectedFault(Operation::Write, temporaryUtf8)) return e;
     TemporaryFile guard(temporary);
     if (!CopyFileExW(from.c_str(), temporary.c_str(), nullptr, nullptr, nullptr, COPY_FILE_FAIL_IF_EXISTS)) {

@@ -258,8 +258,8 @@ private:
         if (st.id == e.source.id) {
             // A number given again to a later file comes with another time of creation; where
             // the file system keeps none, mostly with another length: the run leaves only two.
-            if (st.created != 0 && e.source.created != 0) return st.created == e.source.created;
-            if (lengthLeft) return true;
+            const bool birthsKnown = st.created != 0 && e.source.created != 0;
+            if (birthsKnown ? st.created == e.source.created : lengthLeft) return true;
         }
         if (e.produced != platform::FileId{} && st.id == e.produced && lengthLeft) return true;
         const bool otherVolume = (e.flags & JournalEntry::OtherVolume) != 0;

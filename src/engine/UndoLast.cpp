@@ -184,7 +184,12 @@ public:
                 report(problems, note.from, "the file set aside as " + note.to + " is no longer there");
             return;
         }
-        if (Error r = disk_.renameNoReplace(note.to, note.from, nullptr))
+        Error r;
+        {
+            platform::NotingTemporaryNames noting(noteFor(note.slot));
+            r = disk_.renameNoReplace(note.to, note.from, nullptr);
+        }
+        if (r)
             fail(note.from, "the file set aside as " + note.to + " did not get its name back: " +
                                 (r.number == platform::ErrFileExists ? "the name is taken" : r.description));
     }
@@ -316,6 +321,7 @@ bool recordSaysChanged(const UndoRecord& r) {
 
 void FinishTemporaryNames(UndoJournal& journal, std::vector<std::string>& problems) {
     std::vector<JournalNote> notes;
+    if (!journal.valid()) return;
     journal.readNotes(notes);
     for (const JournalNote& note : notes)
         if (note.kind != JournalNote::SetAside) finishTemporary(note, problems);

@@ -30,6 +30,7 @@ constexpr std::size_t kNewNameLimit = 246;
 const char* const kNoNameCreated = "No filename created. Please select a part to include.";
 const char* const kNoFiles = "There are no files to convert.";
 const char* const kCutShortQuestion = "The last run was cut short and has not been undone. Undo it now?";
+const char* const kCutShortUndone = "Nothing of the list was renamed: press GO! again to rename it.";
 const char* const kPartNames[kPartCount] = {"First Part", "Second Part", "Middle", "Fourth Part",
                                             "Last Part"};
 
@@ -818,7 +819,10 @@ void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
     // Undoing it may move files of this list, so GO stops after the undo and the list stays.
     if (UndoCutShort(undoLogPath_)) {
         switch (ui_.ask(kCutShortQuestion)) {
-        case UserInterface::Answer::Yes: undoLocked(); return;
+        case UserInterface::Answer::Yes:
+            undoLocked();
+            ui_.showMessage(kCutShortUndone);
+            return;
         case UserInterface::Answer::No: break;
         case UserInterface::Answer::Cancel: return;
         }

@@ -331,6 +331,7 @@ TEST_P(CutShortRun, GoAsksFirst) {
         EXPECT_EQ(all(), before);
         EXPECT_FALSE(engine::UndoPending(logPath()));
         EXPECT_EQ(list.size(), 1);
+        EXPECT_EQ(ui.messages, std::vector<std::string>{"Nothing of the list was renamed: press GO! again to rename it."});
         break;
     case Answer::No: {
         State expected = killed;

@@ -11,6 +11,7 @@
 // on (killed, or the log failed): Undo takes what it knows from the entry alone.
 #include "id3/modCode.h"
 #include "platform/Files.h"
+#include "platform/TemporaryNames.h"
 
 #include <cstdint>
 #include <string>
@@ -107,6 +108,8 @@ public:
     platform::Error addNote(const JournalNote& note);
     // False when a note cannot be read: the ones before it are in notes.
     bool readNotes(std::vector<JournalNote>& notes);
+    // Notes every name of our own that a move of the file of this entry makes.
+    platform::TemporaryNameNote temporaryNames(std::uint32_t slot);
 
 private:
     platform::File file_;

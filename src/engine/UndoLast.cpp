@@ -151,7 +151,7 @@ public:
         if (where != oldPath) {
             Error r;
             {
-                platform::NotingTemporaryNames noting(noteFor(number));
+                platform::NotingTemporaryNames noting(journal_->temporaryNames(number));
                 r = disk_.renameNoReplace(where, oldPath, nullptr);
             }
             if (r) {
@@ -186,7 +186,7 @@ public:
         }
         Error r;
         {
-            platform::NotingTemporaryNames noting(noteFor(note.slot));
+            platform::NotingTemporaryNames noting(journal_->temporaryNames(note.slot));
             r = disk_.renameNoReplace(note.to, note.from, nullptr);
         }
         if (r)
@@ -237,19 +237,6 @@ private:
     Error setAttributes(const std::string& path, std::uint16_t attributes, bool unstored = false) {
         return tagged_.isOpen() ? tagged_.setAttributes(attributes, unstored)
                                 : disk_.setAttributes(path, attributes, unstored);
-    }
-
-    // Every name of our own that the rename back makes is in the journal first.
-    platform::TemporaryNameNote noteFor(std::uint32_t number) {
-        return [this, number](const std::string& from, const std::string& temporary, bool copy) {
-            JournalNote note;
-            note.kind = copy ? JournalNote::TemporaryCopy : JournalNote::TemporaryName;
-            note.slot = number;
-            note.from = from;
-            note.to = temporary;
-            if (!copy) platform::fileStatus(from, note.moved);
-            return journal_->addNote(note);
-        };
     }
 
     // The file the run had or produced. Its identity (and time of birth, where the file system

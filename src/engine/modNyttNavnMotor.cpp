@@ -348,19 +348,6 @@ struct RenameEngine::Run : RunOfFile {
         return !it->second;
     }
 
-    // Every name of our own a move goes through is in the journal before it is made.
-    platform::TemporaryNameNote temporaryNote() {
-        return [this](const std::string& from, const std::string& temporary, bool copy) {
-            JournalNote note;
-            note.kind = copy ? JournalNote::TemporaryCopy : JournalNote::TemporaryName;
-            note.slot = number;
-            note.from = from;
-            note.to = temporary;
-            if (!copy) platform::fileStatus(from, note.moved);
-            return journal.addNote(note);
-        };
-    }
-
     bool isRunFile(const std::string& path) const {
         platform::FileId id;
         if (!act.fileIdentity(path, id) && runFiles.count(id) != 0) return true;
@@ -419,7 +406,7 @@ struct RenameEngine::Run : RunOfFile {
         }
         if (noteChange(otherVolume ? JournalEntry::OtherVolume : 0)) return;
         std::optional<platform::NotingTemporaryNames> noting;
-        if (!act.pretends()) noting.emplace(temporaryNote());
+        if (!act.pretends()) noting.emplace(journal.temporaryNames(number));
 
         // Each remedy is tried once: clearing the attributes, and making room at the target.
         ClearedAttributes cleared;

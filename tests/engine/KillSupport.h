@@ -160,6 +160,31 @@ protected:
         return probe.ok() && posixtest::deviceOf(probe.path()) != posixtest::deviceOf(tmp.path()) &&
                posixtest::userXattrs(probe.path()) && posixtest::userXattrs(tmp.path());
     }
+    // body(otherVolume) after prepare, into this volume and into another one where there is
+    // one, each from a clean slate.
+    void onEachVolume(const std::function<void(bool)>& body) {
+        for (bool other : {false, true}) {
+            if (other && !otherVolumeAvailable()) continue;
+            SCOPED_TRACE(other ? "other volume" : "same volume");
+            prepare(other);
+            body(other);
+            std::filesystem::remove_all(tmp.path() / "src");
+            std::filesystem::remove_all(tmp.path() / "dst");
+            shm.reset();
+        }
+    }
+    // The next GO in a fresh engine, as after a restart: `name` in that directory (stored
+    // form) renamed to "renamed" beside it. Returns how many files stay listed.
+    int goRenaming(Recorder& ui, const std::string& name, const std::string& directory) {
+        engine::RenameEngine fresh(ui, logDir.file("undo.dat"));
+        engine::ConversionList list;
+        list.add(name, directory);
+        engine::RenameOptions plain;
+        setText(plain, 0, "renamed");
+        plain.dirDest = directory;
+        fresh.Go(plain, list);
+        return list.size();
+    }
 };
 
 }  // namespace enginetest

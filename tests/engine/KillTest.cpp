@@ -70,13 +70,7 @@ TEST_F(KillTest, TheNextGoRemovesTheCopyAKilledMoveLeft) {
     ASSERT_EQ(left.size(), 2u);  // "n 1.mp3" and the copy of b
     tmp.write("other.mp3", "other");
     Recorder ui;
-    engine::RenameEngine fresh(ui, logDir.file("undo.dat"));
-    engine::ConversionList list;
-    list.add("other.mp3", tmp.stored());
-    engine::RenameOptions plain;
-    setText(plain, 0, "renamed");
-    plain.dirDest = tmp.path().string();
-    fresh.Go(plain, list);
+    goRenaming(ui, "other.mp3", tmp.stored());
     State now = stateOf(destination);
     EXPECT_EQ(now.size(), 1u);
     EXPECT_EQ(now.count("n 1.mp3"), 1u);
@@ -86,10 +80,7 @@ TEST_F(KillTest, TheNextGoRemovesTheCopyAKilledMoveLeft) {
 
 // An Undo killed midway and run again ends exact; one more Undo after that changes nothing.
 TEST_F(KillTest, KilledUndoRunAgainEndsExactAndASecondUndoChangesNothing) {
-    for (bool other : {false, true}) {
-        if (other && !otherVolumeAvailable()) continue;
-        SCOPED_TRACE(other ? "other volume" : "same volume");
-        prepare(other);
+    onEachVolume([&](bool other) {
         const State before = stateOf(tmp.path() / "src");
         go();
         const State renamed = stateOf(destination);
@@ -109,11 +100,7 @@ TEST_F(KillTest, KilledUndoRunAgainEndsExactAndASecondUndoChangesNothing) {
         EXPECT_TRUE(stateOf(destination).empty());
         EXPECT_TRUE(undo().empty());
         EXPECT_EQ(stateOf(tmp.path() / "src"), before);
-        // Clean slate for the next volume.
-        std::filesystem::remove_all(tmp.path() / "src");
-        std::filesystem::remove_all(tmp.path() / "dst");
-        shm.reset();
-    }
+    });
 }
 
 }  // namespace

@@ -160,10 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Undo, UnmatchedFiles, ::testing::ValuesIn(kUnmatched),
 // A failure that goes away: the file it hit keeps every byte and attribute the run gave it,
 // keeps its record, and the next Undo puts it back.
 TEST_F(UndoFault, AFileNotPutBackStaysDueUntilItIsBack) {
-    for (bool other : {false, true}) {
-        if (other && !otherVolumeAvailable()) continue;
-        SCOPED_TRACE(other ? "other volume" : "same volume");
-        prepare(other);
+    onEachVolume([&](bool) {
         const State before = stateOf(tmp.path() / "src");
         go();
         const State afterRun = stateOf(destination);
@@ -191,10 +188,7 @@ TEST_F(UndoFault, AFileNotPutBackStaysDueUntilItIsBack) {
         EXPECT_TRUE(stateOf(destination).empty());
         EXPECT_TRUE(undoFresh().empty());
         EXPECT_EQ(stateOf(tmp.path() / "src"), before);
-        fs::remove_all(tmp.path() / "src");
-        fs::remove_all(tmp.path() / "dst");
-        shm.reset();
-    }
+    });
 }
 
 // "Rename Existing file following extension": the file set aside gets its name back once the
@@ -312,25 +306,19 @@ TEST_P(CutShortRun, GoAsksFirst) {
 
     Recorder ui;
     ui.answer = GetParam().answer;
-    engine::RenameEngine fresh(ui, logPath());
-    engine::ConversionList list;
-    list.add("other.mp3", tmp.stored());
-    engine::RenameOptions plain;
-    setText(plain, 0, "renamed");
-    plain.dirDest = tmp.path().string();
-    fresh.Go(plain, list);
+    const int listed = goRenaming(ui, "other.mp3", tmp.stored());
     EXPECT_EQ(ui.questions, std::vector<std::string>{kCutShort});
     switch (GetParam().answer) {
     case Answer::Cancel:
         EXPECT_EQ(all(), killed);
         EXPECT_TRUE(engine::UndoCutShort(logPath()));
-        EXPECT_EQ(list.size(), 1);
+        EXPECT_EQ(listed, 1);
         break;
     case Answer::Yes:
         // Undone; the new run waits for another GO.
         EXPECT_EQ(all(), before);
         EXPECT_FALSE(engine::UndoPending(logPath()));
-        EXPECT_EQ(list.size(), 1);
+        EXPECT_EQ(listed, 1);
         EXPECT_EQ(ui.messages, std::vector<std::string>{"Nothing of the list was renamed: press GO! again to rename it."});
         break;
     case Answer::No: {
@@ -339,7 +327,7 @@ TEST_P(CutShortRun, GoAsksFirst) {
         expected.erase("other.mp3");
         EXPECT_EQ(all(), expected);
         EXPECT_FALSE(engine::UndoCutShort(logPath()));
-        EXPECT_EQ(list.size(), 0);
+        EXPECT_EQ(listed, 0);
         break;
     }
     }
@@ -388,13 +376,8 @@ TEST_P(KilledCaseRename, TheNextUndoOrGoGivesTheFileItsNameBack) {
         // The next GO, told to drop the killed run, first gives the file its name back.
         volume.write("other.mp3", "other");
         Recorder ui;
-        engine::RenameEngine engine(ui, logPath());
-        engine::ConversionList list;
-        list.add("other.mp3", volume.stored());
-        engine::RenameOptions plain;
-        setText(plain, 0, "renamed");
-        plain.dirDest = volume.path().string();
-        engine.Go(plain, list);
+        goRenaming(ui, "other.mp3", volume.stored());
+        EXPECT_EQ(ui.questions, std::vector<std::string>{kCutShort});
         EXPECT_EQ(volume.snapshot(), (Files{{"song.mp3", "only copy"}, {"renamed.mp3", "other"}}));
     }
 }

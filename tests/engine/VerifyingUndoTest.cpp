@@ -67,11 +67,6 @@ const ChangedSinceCase kChanges[] = {
      {"a.mp3: not put back", "replaced or changed since"}},
     {"Missing", [](testsupport::TempDir& t, const Files&) { fs::remove(t.file("n 1.mp3")); },
      [](const Files&) { return Files{{"b.mp3", kB}}; }, {"a.mp3: not put back: it is missing"}},
-    // Another tool took the tag off: its identity still proves it the run's file, which gets
-    // its name back and keeps what it holds.
-    {"TagStrippedSince", [](testsupport::TempDir& t, const Files&) { fs::resize_file(t.file("n 1.mp3"), kAudioA.size()); },
-     [](const Files&) { return Files{{"a.mp3", kAudioA}, {"b.mp3", kB}}; },
-     {"a.mp3: its tag was changed since the run and was left as it is"}},
     {"TagEditedSince",
      [](testsupport::TempDir& t, const Files& r) { t.write("n 1.mp3", retitled(r.at("n 1.mp3"))); },
      [](const Files& r) { return Files{{"a.mp3", retitled(r.at("n 1.mp3"))}, {"b.mp3", kB}}; },
@@ -115,7 +110,9 @@ INSTANTIATE_TEST_SUITE_P(Undo, ChangedSince, ::testing::ValuesIn(kChanges),
 TEST_F(VerifyingUndo, AFailedTagWriteIsReportedWithItsReasonAndTriedAgain) {
     run();
     platform::setFaultHook([](platform::Operation op, const std::string& path) {
-        if (op == platform::Operation::Write && path.size() >= 6 && path.compare(path.size() - 6, 6, "/a.mp3") == 0)
+        const std::string old = platform::kSeparator + std::string("a.mp3");
+        if (op == platform::Operation::Write && path.size() >= old.size() &&
+            path.compare(path.size() - old.size(), old.size(), old) == 0)
             return platform::makeError(platform::ErrDiskFull);
         return platform::Error{};
     });
@@ -133,6 +130,27 @@ TEST_F(VerifyingUndo, AFailedTagWriteIsReportedWithItsReasonAndTriedAgain) {
     EXPECT_EQ(tmp.snapshot(), (Files{{"a.mp3", kA}, {"b.mp3", kB}}));
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_FALSE(ui.undoEnabled);
+}
+
+// Another tool took the tag off. Where the file system keeps a time of birth, identity and
+// birth prove it the run's file, which gets its name back and keeps what it holds; elsewhere a
+// number may have been given again, and a length the run did not leave is no proof.
+TEST_F(VerifyingUndo, AFileWhoseTagWasTakenOffIsPutBackWhereItsBirthProvesIt) {
+    run();
+    platform::FileStatus st;
+    ASSERT_FALSE(platform::fileStatus(tmp.file("n 1.mp3"), st));
+    fs::resize_file(tmp.file("n 1.mp3"), kAudioA.size());
+    engine.UndoLast();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    if (st.created != 0) {
+        EXPECT_EQ(tmp.snapshot(), (Files{{"a.mp3", kAudioA}, {"b.mp3", kB}}));
+        EXPECT_NE(ui.messages[0].find("a.mp3: its tag was changed since the run and was left as it is"),
+                  std::string::npos)
+            << ui.messages[0];
+    } else {
+        EXPECT_EQ(tmp.snapshot(), (Files{{"n 1.mp3", kAudioA}, {"b.mp3", kB}}));
+        EXPECT_NE(ui.messages[0].find("a.mp3: not put back"), std::string::npos) << ui.messages[0];
+    }
 }
 
 // The second Undo once had another file's old tag written into a file: now it changes

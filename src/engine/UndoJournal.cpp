@@ -215,12 +215,12 @@ Error UndoJournal::begin(const std::string& destinationLog, std::uint32_t files)
     putText(h, kDestinationAt, destinationLog);
     putInt<4>(h, kSlotsAt, files);
     putInt<8>(h, kChecksumAt, headerChecksum(h));
-    if (Error e = file_.truncate(0)) return e;
-    if (Error e = file_.writeAt(0, h.data(), h.size())) return e;
     slots_ = files;
     notesEnd_ = offsetOf(files + 1);
-    // Every place is there from the start: a journal shorter than that was cut.
-    return file_.truncate(notesEnd_);
+    // Every place is there before the header says so: a journal shorter than that was cut.
+    if (Error e = file_.truncate(0)) return e;
+    if (Error e = file_.truncate(notesEnd_)) return e;
+    return file_.writeAt(0, h.data(), h.size());
 }
 
 Error UndoJournal::finish() {

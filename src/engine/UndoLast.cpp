@@ -381,8 +381,10 @@ UndoOutcome UndoLastRun(const std::string& undoLogPath, UserInterface& ui) {
                 const std::string what = std::string("not put back: its entry in the undo journal is ") +
                                          (state == EntryState::Damaged ? "damaged" : "missing") +
                                          ", so Undo cannot tell it is the file of the run";
-                if (complete && !r.oldName.empty()) undo.fail(pathOf(r.sourceDir, r.oldName), what + "; it stays as " + pathOf(r.newDir, r.newFileName));
-                else if (state == EntryState::Damaged) undo.fail(journalPath, "file " + std::to_string(n) + " of the run: " + what);
+                if (complete && !r.oldName.empty())
+                    undo.fail(pathOf(r.sourceDir, r.oldName), what + "; it stays as " + pathOf(r.newDir, r.newFileName));
+                else if (state == EntryState::Damaged)
+                    undo.fail(journalPath, "file " + std::to_string(n) + " of the run: " + what);
             }
             continue;
         }

@@ -21,10 +21,11 @@ constexpr std::size_t kNameWidth = 255;
 constexpr std::size_t kExactNameWidth = 1024;
 
 // Header: magic, state, entry size, destination; then how many files the run has, whether it
-// finished, and a checksum of the whole header but for the state, that flag and itself. A
-// journal of an older build has zeros from the file count on, and no checksum.
+// finished, a checksum of the whole header but for the state, the two flags and itself, and
+// whether a temporary name was noted (GO reads the notes only then). A journal of an older
+// build has zeros from the file count on, and no checksum.
 constexpr std::size_t kStateAt = 8, kEntrySizeAt = 12, kDestinationAt = 16, kSlotsAt = 272, kFinishedAt = 276,
-                      kChecksumAt = 280, kChecksummedEnd = 288;
+                      kChecksumAt = 280, kTemporariesAt = 288;
 constexpr std::uint32_t kRunning = 1, kUndone = 2;
 
 // Entry.
@@ -104,13 +105,14 @@ std::uint64_t headerChecksum(std::array<std::uint8_t, kHeaderSize> h) {
     putInt<4>(h, kStateAt, 0);
     putInt<4>(h, kFinishedAt, 0);
     putInt<8>(h, kChecksumAt, 0);
+    putInt<4>(h, kTemporariesAt, 0);
     const std::uint64_t sum = fnv(kFnvStart, h.data(), h.size());
     return sum == 0 ? 1 : sum;
 }
 
 struct Header {
     bool sound = false;
-    std::uint32_t state = 0, slots = 0, finished = 0;
+    std::uint32_t state = 0, slots = 0, finished = 0, temporaries = 0;
 };
 
 Header parseHeader(const std::array<std::uint8_t, kHeaderSize>& h) {
@@ -118,11 +120,12 @@ Header parseHeader(const std::array<std::uint8_t, kHeaderSize>& h) {
     r.state = static_cast<std::uint32_t>(getInt<4>(h, kStateAt));
     r.slots = static_cast<std::uint32_t>(getInt<4>(h, kSlotsAt));
     r.finished = static_cast<std::uint32_t>(getInt<4>(h, kFinishedAt));
+    r.temporaries = static_cast<std::uint32_t>(getInt<4>(h, kTemporariesAt));
     const std::uint64_t checksum = getInt<8>(h, kChecksumAt);
     const bool whole = checksum != 0 ? checksum == headerChecksum(h)
                                      : std::all_of(h.begin() + kSlotsAt, h.end(), [](std::uint8_t b) { return b == 0; });
     r.sound = std::memcmp(h.data(), kMagic, 8) == 0 && getInt<4>(h, kEntrySizeAt) == entrySize() && whole &&
-              (r.state == kRunning || r.state == kUndone) && r.finished <= 1;
+              (r.state == kRunning || r.state == kUndone) && r.finished <= 1 && r.temporaries <= 1;
     return r;
 }
 
@@ -196,12 +199,14 @@ Error UndoJournal::open(const std::string& path) {
 Error UndoJournal::openExisting(const std::string& path) {
     slots_ = 0;
     notesEnd_ = 0;
+    temporariesNoted_ = false;
     return file_.open(path, platform::File::Mode::ReadWrite);
 }
 
 bool UndoJournal::readHeader() {
     const Header h = headerOf(file_);
     slots_ = h.sound ? h.slots : 0;
+    temporariesNoted_ = h.sound && h.temporaries == 1;
     return h.sound;
 }
 
@@ -217,6 +222,7 @@ Error UndoJournal::begin(const std::string& destinationLog, std::uint32_t files)
     putInt<8>(h, kChecksumAt, headerChecksum(h));
     slots_ = files;
     notesEnd_ = offsetOf(files + 1);
+    temporariesNoted_ = false;
     // Every place is there before the header says so: a journal shorter than that was cut.
     if (Error e = file_.truncate(0)) return e;
     if (Error e = file_.truncate(notesEnd_)) return e;
@@ -313,6 +319,12 @@ Error UndoJournal::addNote(const JournalNote& note) {
         std::vector<JournalNote> ignored;
         readNotes(ignored);
     }
+    if (note.kind != JournalNote::SetAside && !temporariesNoted_) {
+        std::array<std::uint8_t, 4> noted{};
+        putInt<4>(noted, 0, 1);
+        if (Error e = file_.writeAt(kTemporariesAt, noted.data(), noted.size())) return e;
+        temporariesNoted_ = true;
+    }
     std::vector<std::uint8_t> b(kNoteHeaderSize + note.from.size() + note.to.size(), 0);
     b[0] = kNoteMark;
     b[kNoteKindAt] = note.kind;
@@ -330,30 +342,34 @@ Error UndoJournal::addNote(const JournalNote& note) {
 
 bool UndoJournal::readNotes(std::vector<JournalNote>& notes) {
     notes.clear();
-    std::uint64_t at = offsetOf(entryCount() + 1), length = 0;
+    const std::uint64_t start = offsetOf(entryCount() + 1);
+    std::uint64_t length = 0;
     if (file_.length(length)) return false;
     // A new note never goes over one that cannot be read, nor over the places of entries.
-    notesEnd_ = std::max(at, length);
-    while (at < length) {
-        std::array<std::uint8_t, kNoteHeaderSize> head;
-        if (file_.readAt(at, head.data(), head.size()) || head[0] != kNoteMark) return false;
-        JournalNote& note = notes.emplace_back();
+    notesEnd_ = std::max(start, length);
+    if (length <= start) return true;
+    std::vector<std::uint8_t> b(static_cast<std::size_t>(length - start));  // all of them in one read
+    if (file_.readAt(start, b.data(), b.size())) return false;
+    std::size_t at = 0;
+    while (at < b.size()) {
+        const std::uint8_t* head = b.data() + at;
+        if (b.size() - at < kNoteHeaderSize || head[0] != kNoteMark) return false;
+        const std::size_t fromLength = getInt<2>(head, kNoteFromLengthAt), toLength = getInt<2>(head, kNoteToLengthAt);
+        if (b.size() - at - kNoteHeaderSize < fromLength + toLength) return false;
+        JournalNote note;
         note.kind = static_cast<JournalNote::Kind>(head[kNoteKindAt]);
         note.slot = static_cast<std::uint32_t>(getInt<4>(head, kNoteSlotAt));
-        note.moved = getStatus(head.data(), kNoteDeviceAt, kNoteInodeAt, kNoteSizeAt, kNoteModifiedAt, kNoteCreatedAt);
-        note.from.resize(getInt<2>(head, kNoteFromLengthAt));
-        note.to.resize(getInt<2>(head, kNoteToLengthAt));
-        const std::uint64_t paths = at + kNoteHeaderSize;
-        if ((!note.from.empty() && file_.readAt(paths, note.from.data(), note.from.size())) ||
-            (!note.to.empty() && file_.readAt(paths + note.from.size(), note.to.data(), note.to.size())) ||
-            getInt<8>(head, kNoteChecksumAt) != noteChecksum(head.data(), note.from, note.to) ||
-            note.kind < JournalNote::SetAside || note.kind > JournalNote::TemporaryCopy) {
-            notes.pop_back();
+        note.moved = getStatus(head, kNoteDeviceAt, kNoteInodeAt, kNoteSizeAt, kNoteModifiedAt, kNoteCreatedAt);
+        const char* paths = reinterpret_cast<const char*>(head + kNoteHeaderSize);
+        note.from.assign(paths, fromLength);
+        note.to.assign(paths + fromLength, toLength);
+        if (getInt<8>(head, kNoteChecksumAt) != noteChecksum(head, note.from, note.to) ||
+            note.kind < JournalNote::SetAside || note.kind > JournalNote::TemporaryCopy)
             return false;
-        }
-        at = paths + note.from.size() + note.to.size();
+        notes.push_back(std::move(note));
+        at += kNoteHeaderSize + fromLength + toLength;
     }
-    notesEnd_ = at;
+    notesEnd_ = start + at;
     return true;
 }
 

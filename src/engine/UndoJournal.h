@@ -108,6 +108,8 @@ public:
     platform::Error addNote(const JournalNote& note);
     // False when a note cannot be read: the ones before it are in notes.
     bool readNotes(std::vector<JournalNote>& notes);
+    // Whether the notes hold a temporary name (the header says so, as valid read it).
+    bool temporariesNoted() const { return temporariesNoted_; }
     // Notes every name of our own that a move of the file of this entry makes.
     platform::TemporaryNameNote temporaryNames(std::uint32_t slot);
 
@@ -115,6 +117,7 @@ private:
     platform::File file_;
     std::uint32_t slots_ = 0;      // as the header says; 0 for a journal of an older build
     std::uint64_t notesEnd_ = 0;   // where the next note goes; 0 not yet known
+    bool temporariesNoted_ = false;
     bool readHeader();
 };
 

@@ -308,7 +308,8 @@ bool recordSaysChanged(const UndoRecord& r) {
 
 void FinishTemporaryNames(UndoJournal& journal, std::vector<std::string>& problems) {
     std::vector<JournalNote> notes;
-    if (!journal.valid()) return;
+    // Most runs make none: their notes, if any, are not read.
+    if (!journal.valid() || !journal.temporariesNoted()) return;
     journal.readNotes(notes);
     for (const JournalNote& note : notes)
         if (note.kind != JournalNote::SetAside) finishTemporary(note, problems);

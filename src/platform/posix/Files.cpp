@@ -261,6 +261,9 @@ std::string nameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+Error renameWithinFileSystem(const std::string& from, const std::string& to) {
+    return renameOnFileSystem(from, to, false);
+}
 Error renameByLink(const std::string& from, const std::string& to) { return renameByLink(from, to, true); }
 Error renameChecked(const std::string& from, const std::string& to) { return renameChecked(from, to, true); }
 

@@ -61,6 +61,10 @@ Error attributesWithMode(int directory, const std::string& name, const std::stri
 // renameNoReplace without asking the test hook, for callers that asked it already.
 Error renameNoReplaceUnhooked(const std::string& from, const std::string& to, std::string* stranded);
 
+// renameNoReplace within one file system, never by a copy (another volume is 75). The test
+// hook is not asked.
+Error renameWithinFileSystem(const std::string& from, const std::string& to);
+
 // Rename by link() then unlink(): link never replaces. 58 when the target is taken.
 Error renameByLink(const std::string& from, const std::string& to);
 // Last resort: rename only after lstat found no target.

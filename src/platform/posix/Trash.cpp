@@ -1,0 +1,365 @@
+#include "platform/Trash.h"
+
+#include "platform/AppDirs.h"
+#include "platform/FaultHook.h"
+#include "platform/posix/PosixFiles.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+using posix::directoryOf;
+using posix::Fd;
+using posix::nameOf;
+
+constexpr std::size_t kNameMax = 255;
+const std::string kInfoSuffix = ".trashinfo";
+
+std::string join(const std::string& dir, const std::string& name) {
+    return dir == "/" ? "/" + name : dir + "/" + name;
+}
+
+// A rename cannot leave its mount, even within one file system (a bind mount): the mount
+// tells where a trash must be, the device only where the kernel gives no mount id.
+struct Mount {
+    std::uint64_t device = 0;
+    std::uint64_t id = 0;
+    bool operator==(const Mount&) const = default;
+};
+
+struct Entry {
+    Mount mount;
+    mode_t mode = 0;
+    uid_t owner = 0;
+};
+
+// 0, or the errno.
+int entryAt(int directory, const char* name, int flags, Entry& entry) {
+    struct statx sx;
+    if (::statx(directory, name, flags, STATX_TYPE | STATX_MODE | STATX_UID | STATX_MNT_ID, &sx) != 0) return errno;
+    entry.mount.device = (static_cast<std::uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
+    entry.mount.id = 0;
+    if (sx.stx_mask & STATX_MNT_ID) {
+        // stx_mnt_id, at its place in the kernel's structure: older C libraries call it padding.
+        std::memcpy(&entry.mount.id, reinterpret_cast<const char*>(&sx) + 0x90, sizeof entry.mount.id);
+    }
+    entry.mode = sx.stx_mode;
+    entry.owner = sx.stx_uid;
+    return 0;
+}
+
+std::string canonicalDirectory(const std::string& dir) {
+    char resolved[PATH_MAX];
+    if (!::realpath(dir.c_str(), resolved)) return {};
+    return resolved;
+}
+
+// A path as a trash description holds it: bytes other than unreserved ones and "/" as %XX.
+std::string percentEncoded(const std::string& path) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(path.size());
+    for (const unsigned char c : path) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '_' || c == '.' || c == '~' || c == '/';
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::string percentDecoded(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// At most size bytes of name, not cutting a UTF-8 sequence in two.
+std::string cutName(const std::string& name, std::size_t size) {
+    if (name.size() <= size) return name;
+    std::size_t end = size;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+    return name.substr(0, end);
+}
+
+// The name in the trash: the file's own, then "Song.2.mp3", "Song.3.mp3"...; short enough
+// that its description's name fits as well, cut before the extension.
+std::string trashName(const std::string& name, unsigned attempt) {
+    const std::size_t room = kNameMax - kInfoSuffix.size();
+    if (attempt == 1 && name.size() <= room) return name;
+    const std::size_t dot = name.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot > 0 && name.size() - dot <= 16;
+    const std::string extension = hasExtension ? name.substr(dot) : std::string();
+    const std::string number = attempt == 1 ? std::string() : "." + std::to_string(attempt);
+    const std::string stem = hasExtension ? name.substr(0, dot) : name;
+    return cutName(stem, room - number.size() - extension.size()) + number + extension;
+}
+
+// The top directory a trash directory belongs to; empty for the home trash.
+std::string topDirectoryOf(const std::string& trashDir) {
+    const std::string name = nameOf(trashDir);
+    if (name.rfind(".Trash-", 0) == 0) return directoryOf(trashDir);
+    const std::string parent = directoryOf(trashDir);
+    if (nameOf(parent) == ".Trash") return directoryOf(parent);
+    return {};
+}
+
+// The home trash for files on the volume of its nearest directory that exists.
+std::string homeTrashDirectory() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");  // a relative one is to be ignored
+    std::string base = xdg && xdg[0] == '/' ? std::string(xdg) : join(homeDirectory(), ".local/share");
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    return join(base, "Trash");
+}
+
+}  // namespace
+
+// The trash of each mount met so far, open for the names made in it.
+struct Trash::Bins {
+    struct Bin {
+        Mount mount;
+        bool usable = false;
+        std::string why;       // when not
+        std::string topDir;    // empty for the home trash, whose descriptions hold absolute paths
+        std::string files, info;
+        int filesFd = -1, infoFd = -1;
+    };
+    std::vector<Bin> bins;
+    std::map<std::string, std::string> canonical;  // directory as given -> as the kernel has it
+
+    ~Bins() {
+        for (Bin& bin : bins) {
+            if (bin.filesFd >= 0) ::close(bin.filesFd);
+            if (bin.infoFd >= 0) ::close(bin.infoFd);
+        }
+    }
+
+    const std::string& canonicalOf(const std::string& dir) {
+        auto [it, added] = canonical.try_emplace(dir);
+        if (added) it->second = canonicalDirectory(dir);
+        return it->second;
+    }
+
+    Bin& binFor(const Mount& mount, const std::string& dir) {
+        for (Bin& bin : bins)
+            if (bin.mount == mount) return bin;
+        Bin& bin = bins.emplace_back();
+        bin.mount = mount;
+        open(bin, dir);
+        return bin;
+    }
+
+    // A directory of the trash, made private to the user where missing: it must be a real
+    // directory of the user's on the file's mount, or the trash is not used.
+    static int openPart(int parent, const std::string& parentPath, const char* name, const Mount& mount,
+                        std::string& why) {
+        if (::mkdirat(parent, name, 0700) != 0 && errno != EEXIST) {
+            why = join(parentPath, name) + " cannot be made: " + std::strerror(errno);
+            return -1;
+        }
+        const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            why = join(parentPath, name) + " cannot be opened: " + std::strerror(errno);
+            return -1;
+        }
+        Entry e;
+        if (entryAt(fd, "", AT_EMPTY_PATH, e) != 0 || e.owner != ::geteuid() || !(e.mount == mount)) {
+            why = join(parentPath, name) + " is not the user's own directory on this volume";
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
+    // files/ and info/ of a trash directory open at trashFd.
+    static bool openBin(Bin& bin, int trashFd, const std::string& trashPath) {
+        bin.filesFd = openPart(trashFd, trashPath, "files", bin.mount, bin.why);
+        if (bin.filesFd < 0) return false;
+        bin.infoFd = openPart(trashFd, trashPath, "info", bin.mount, bin.why);
+        if (bin.infoFd < 0) {
+            ::close(bin.filesFd);
+            bin.filesFd = -1;
+            return false;
+        }
+        bin.files = join(trashPath, "files");
+        bin.info = join(trashPath, "info");
+        bin.topDir = topDirectoryOf(trashPath);
+        bin.usable = true;
+        return true;
+    }
+
+    static bool onMount(const std::string& path, const Mount& mount) {
+        Entry e;
+        return entryAt(AT_FDCWD, path.c_str(), 0, e) == 0 && e.mount == mount;
+    }
+
+    // The home trash when it is on this mount (made where missing); else the trash at the top
+    // of the mount: $topdir/.Trash/$uid where an administrator made .Trash sticky for it,
+    // else $topdir/.Trash-$uid.
+    static void open(Bin& bin, const std::string& dir) {
+        const std::string home = homeTrashDirectory();
+        std::string existing = home;
+        while (existing != "/" && ::access(existing.c_str(), F_OK) != 0) existing = directoryOf(existing);
+        if (onMount(existing, bin.mount)) {
+            for (std::size_t i = existing.size() + 1; i <= home.size(); ++i)
+                if (i == home.size() || home[i] == '/') ::mkdir(home.substr(0, i).c_str(), 0700);
+            Fd trash(::open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (trash && openBin(bin, trash.get(), home)) return;
+        }
+
+        std::string top = dir;
+        while (top != "/" && onMount(directoryOf(top), bin.mount)) top = directoryOf(top);
+        Fd topFd(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!topFd) {
+            bin.why = "the top of the volume, " + top + ", cannot be opened: " + std::strerror(errno);
+            return;
+        }
+        const std::string uid = std::to_string(::geteuid());
+        Entry shared;
+        if (entryAt(topFd.get(), ".Trash", AT_SYMLINK_NOFOLLOW, shared) == 0 && S_ISDIR(shared.mode) &&
+            (shared.mode & S_ISVTX) && shared.mount == bin.mount) {
+            Fd sharedFd(::openat(topFd.get(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            std::string ignored;
+            const std::string sharedPath = join(top, ".Trash");
+            Fd own(sharedFd ? openPart(sharedFd.get(), sharedPath, uid.c_str(), bin.mount, ignored) : -1);
+            if (own && openBin(bin, own.get(), join(sharedPath, uid))) return;
+        }
+        const std::string name = ".Trash-" + uid;
+        Fd own(openPart(topFd.get(), top, name.c_str(), bin.mount, bin.why));
+        if (own && openBin(bin, own.get(), join(top, name))) return;
+        bin.why = "no trash on the volume at " + top + " (" + bin.why + ")";
+    }
+};
+
+Trash::Trash() : bins_(std::make_unique<Bins>()) {}
+Trash::~Trash() = default;
+
+bool Trash::reserve(const std::string& path, TrashPlace& place, std::string* why) {
+    place = {};
+    const auto refuse = [&](const std::string& reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    if (Error e = injectedFault(Operation::Open, path)) return refuse(e.description);
+    Entry file;
+    if (const int code = entryAt(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, file))
+        return refuse(path + ": " + std::strerror(code));
+    if (S_ISDIR(file.mode)) return refuse(path + " is a directory");
+    const std::string name = nameOf(path);
+    const std::string& dir = bins_->canonicalOf(directoryOf(path));
+    if (dir.empty()) return refuse(directoryOf(path) + " cannot be resolved");
+    const Bins::Bin& bin = bins_->binFor(file.mount, dir);
+    if (!bin.usable) return refuse(bin.why);
+
+    const std::string original = join(dir, name);
+    std::string described = original;
+    if (!bin.topDir.empty()) described = bin.topDir == "/" ? original.substr(1) : original.substr(bin.topDir.size() + 1);
+    char date[32];
+    const std::time_t now = std::time(nullptr);
+    struct tm local;
+    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", ::localtime_r(&now, &local));
+    const std::string text =
+        "[Trash Info]\nPath=" + percentEncoded(described) + "\nDeletionDate=" + date + "\n";
+
+    for (unsigned attempt = 1; attempt <= 1000; ++attempt) {
+        const std::string candidate = trashName(name, attempt);
+        struct stat st;
+        if (::fstatat(bin.filesFd, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) continue;
+        const std::string infoName = candidate + kInfoSuffix;
+        // O_EXCL: the name is ours once this file is, whoever else trashes files now.
+        Fd info(::openat(bin.infoFd, infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!info) {
+            if (errno == EEXIST) continue;
+            return refuse(join(bin.info, infoName) + " cannot be made: " + std::strerror(errno));
+        }
+        const std::string infoPath = join(bin.info, infoName);
+        Error written = injectedFault(Operation::Write, infoPath);
+        if (!written) {
+            const ssize_t n = ::write(info.get(), text.data(), text.size());
+            if (n != static_cast<ssize_t>(text.size())) written = errorFromErrno(n < 0 ? errno : ENOSPC, infoPath);
+        }
+        if (!written && info.reset() != 0) written = errorFromErrno(errno, infoPath);
+        if (written) {
+            ::unlinkat(bin.infoFd, infoName.c_str(), 0);
+            return refuse(written.description);
+        }
+        place.file = join(bin.files, candidate);
+        place.info = infoPath;
+        return true;
+    }
+    return refuse("every name tried for " + name + " is taken in " + bin.files);
+}
+
+Error Trash::moveIn(const std::string& path, const TrashPlace& place) {
+    Error e = injectedFault(Operation::Rename, path);
+    if (!e) e = posix::renameWithinFileSystem(path, place.file);
+    if (e) release(place);
+    return e;
+}
+
+void Trash::release(const TrashPlace& place) {
+    if (!place.info.empty()) ::unlink(place.info.c_str());
+}
+
+std::string Trash::infoOf(const std::string& trashedFile) {
+    return join(join(directoryOf(directoryOf(trashedFile)), "info"), nameOf(trashedFile) + kInfoSuffix);
+}
+
+Error Trash::restore(const std::string& trashedFile, const std::string& to) {
+    if (Error e = injectedFault(Operation::Rename, trashedFile)) return e;
+    const std::string info = infoOf(trashedFile);
+    const auto gone = [&] { return makeError(ErrFileNotFound, trashedFile + " is no longer in the trash"); };
+    Fd in(::open(info.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!in) return gone();
+    char buffer[8192];
+    const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+    if (n <= 0) return gone();
+    const std::string text(buffer, static_cast<std::size_t>(n));
+    const std::size_t start = text.find("\nPath=");
+    if (start == std::string::npos) return gone();
+    const std::size_t end = text.find('\n', start + 1);
+    std::string described = percentDecoded(text.substr(start + 6, end == std::string::npos ? end : end - start - 6));
+
+    // The description must name the very place the file goes back to.
+    const std::string dir = canonicalDirectory(directoryOf(to));
+    if (dir.empty()) return posix::pathError(errno, to);
+    const std::string topDir = topDirectoryOf(directoryOf(directoryOf(trashedFile)));
+    if (!described.empty() && described[0] != '/') described = join(topDir.empty() ? "/" : topDir, described);
+    if (described != join(dir, nameOf(to))) return gone();
+
+    if (Error e = posix::renameWithinFileSystem(trashedFile, to)) return e;
+    ::unlink(info.c_str());
+    return {};
+}
+
+}  // namespace platform

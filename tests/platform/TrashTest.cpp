@@ -30,8 +30,8 @@ TEST(Trash, NoneOnWindows) {
 #include "PosixSupport.h"
 #include "platform/Files.h"
 #include "support/Mounts.h"
+#include "support/ScopedEnv.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <sys/mount.h>
@@ -48,26 +48,14 @@ const std::string kUid = std::to_string(::geteuid());
 // XDG_DATA_HOME points into the test's directory, so that the user's own trash is never used.
 class TrashTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (const char* old = std::getenv("XDG_DATA_HOME")) saved_ = old;
-        hadXdg_ = std::getenv("XDG_DATA_HOME") != nullptr;
-        ::setenv("XDG_DATA_HOME", (canonical() + "/data").c_str(), 1);
-        t.mkdir("music");
-    }
-    void TearDown() override {
-        if (hadXdg_) ::setenv("XDG_DATA_HOME", saved_.c_str(), 1);
-        else ::unsetenv("XDG_DATA_HOME");
-        platform::setFaultHook({});
-    }
+    void SetUp() override { t.mkdir("music"); }
+    void TearDown() override { platform::setFaultHook({}); }
     std::string canonical() const { return fs::canonical(t.path()).string(); }
     std::string homeTrash() const { return canonical() + "/data/Trash"; }
 
     TempDir t;
+    testsupport::ScopedEnv data{"XDG_DATA_HOME", (canonical() + "/data").c_str()};
     Trash trash;
-
-private:
-    std::string saved_;
-    bool hadXdg_ = false;
 };
 
 std::string dateLine() { return "DeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n"; }

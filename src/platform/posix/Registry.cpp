@@ -11,6 +11,8 @@
 // order they were first written in; subkeys are listed sorted, as the registry lists them.
 #include "platform/Registry.h"
 
+#include "platform/posix/Percent.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -101,43 +103,12 @@ std::string storeDirectory() {
     return std::string(home) + "/.config/Brindlemoxel";
 }
 
+// Bytes below 0x20, 0x7F and % are written as %XX.
 std::string escape(const std::string& text) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7F || c == '%') {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
+    return posix::percentEscaped(text, [](unsigned char c) { return c < 0x20 || c == 0x7F || c == '%'; });
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-bool unescape(const std::string& text, std::string& out) {
-    out.clear();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size()) return false;
-        const int high = hexDigit(text[i + 1]), low = hexDigit(text[i + 2]);
-        if (high < 0 || low < 0) return false;
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return true;
-}
+bool unescape(const std::string& text, std::string& out) { return posix::percentUnescaped(text, out); }
 
 std::vector<std::string> splitTabs(const std::string& line) {
     std::vector<std::string> fields;

@@ -2,6 +2,7 @@
 
 #include "platform/AppDirs.h"
 #include "platform/FaultHook.h"
+#include "platform/posix/Percent.h"
 #include "platform/posix/PosixFiles.h"
 
 #include <cerrno>
@@ -67,41 +68,11 @@ std::string canonicalDirectory(const std::string& dir) {
 
 // A path as a trash description holds it: bytes other than unreserved ones and "/" as %XX.
 std::string percentEncoded(const std::string& path) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(path.size());
-    for (const unsigned char c : path) {
+    return posix::percentEscaped(path, [](unsigned char c) {
         const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
                            c == '_' || c == '.' || c == '~' || c == '/';
-        if (plain) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-std::string percentDecoded(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
+        return !plain;
+    });
 }
 
 // At most size bytes of name, not cutting a UTF-8 sequence in two.
@@ -348,7 +319,9 @@ Error Trash::restore(const std::string& trashedFile, const std::string& to) {
     const std::size_t start = text.find("\nPath=");
     if (start == std::string::npos) return gone();
     const std::size_t end = text.find('\n', start + 1);
-    std::string described = percentDecoded(text.substr(start + 6, end == std::string::npos ? end : end - start - 6));
+    std::string described;
+    if (!posix::percentUnescaped(text.substr(start + 6, end == std::string::npos ? end : end - start - 6), described))
+        return gone();
 
     // The description must name the very place the file goes back to.
     const std::string dir = canonicalDirectory(directoryOf(to));

@@ -36,6 +36,9 @@ public:
     Error moveIn(const std::string& path, const TrashPlace& place);
     // Gives up a place no file was moved into.
     static void release(const TrashPlace& place);
+    // The same for a place known by its file alone (a run stopped before the move): the
+    // description goes only while no file stands there.
+    static void abandon(const std::string& trashedFile);
     // Puts the file trashed at trashedFile back at to, never in place of anything there
     // (58), and removes its description. 53 when the trash no longer holds it as the file
     // that was at to.

@@ -199,6 +199,21 @@ TEST_F(TrashTest, FailedMoveGivesUpThePlace) {
     EXPECT_FALSE(fs::exists(place.info));
 }
 
+// A run stopped between the reservation and the move leaves a description without a file.
+TEST_F(TrashTest, AbandonedPlaceLosesItsDescriptionUnlessAFileIsThere) {
+    t.write("music/Song.mp3", "stays");
+    TrashPlace place;
+    ASSERT_TRUE(trash.reserve(t.file("music/Song.mp3"), place));
+    Trash::abandon(place.file);
+    EXPECT_FALSE(fs::exists(place.info));
+
+    ASSERT_TRUE(trash.reserve(t.file("music/Song.mp3"), place));
+    ASSERT_FALSE(trash.moveIn(t.file("music/Song.mp3"), place));
+    Trash::abandon(place.file);
+    EXPECT_TRUE(fs::exists(place.info));
+    EXPECT_EQ(TempDir::readFile(place.file), "stays");
+}
+
 TEST_F(TrashTest, DescriptionThatCannotBeWrittenMeansNoTrash) {
     t.write("music/Song.mp3", "stays");
     platform::setFaultHook([](platform::Operation op, const std::string&) {

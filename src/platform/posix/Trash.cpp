@@ -302,6 +302,11 @@ void Trash::release(const TrashPlace& place) {
     if (!place.info.empty()) ::unlink(place.info.c_str());
 }
 
+void Trash::abandon(const std::string& trashedFile) {
+    struct stat st;
+    if (::lstat(trashedFile.c_str(), &st) != 0 && errno == ENOENT) ::unlink(infoOf(trashedFile).c_str());
+}
+
 std::string Trash::infoOf(const std::string& trashedFile) {
     return join(join(directoryOf(directoryOf(trashedFile)), "info"), nameOf(trashedFile) + kInfoSuffix);
 }

@@ -22,6 +22,8 @@ Error Trash::moveIn(const std::string& path, const TrashPlace&) { return makeErr
 
 void Trash::release(const TrashPlace&) {}
 
+void Trash::abandon(const std::string&) {}
+
 Error Trash::restore(const std::string& trashedFile, const std::string&) {
     return makeError(ErrFileNotFound, trashedFile);
 }

@@ -69,8 +69,13 @@ struct JournalNote {
         TemporaryName = 2,
         // `to` is a copy of `from` in the making: the next Undo or GO removes what is left.
         TemporaryCopy = 3,
+        // As SetAside, to the desktop's trash: `to` is its place there, whose description is
+        // written before the move. Undo fetches it back from there.
+        Trashed = 4,
     };
     Kind kind = SetAside;
+    // Undo gives the file its name back once the run's file has left it.
+    bool setsAside() const { return kind == SetAside || kind == Trashed; }
     std::uint32_t slot = 0;      // the entry of the run's file it is for; 0 none
     platform::FileStatus moved;  // what tells the moved file again (not for a copy)
     std::string from, to;        // paths as the file system has them

@@ -5,6 +5,7 @@
 #include "engine/UndoRecord.h"
 #include "id3/ID3v2Writer.h"
 #include "platform/CodePage.h"
+#include "platform/Trash.h"
 #include "platform/RecordFile.h"
 #include "platform/TemporaryNames.h"
 
@@ -73,6 +74,10 @@ bool isTheMovedFile(const platform::FileStatus& moved, const std::string& path) 
 
 void report(std::vector<std::string>& problems, const std::string& path, const std::string& what) {
     problems.push_back(path + ": " + what);
+}
+
+std::string setAsideAs(const JournalNote& note) {
+    return (note.kind == JournalNote::Trashed ? "the file moved to the trash as " : "the file set aside as ") + note.to;
 }
 
 // A name of our own that a move cut short left: the file itself gets the name it had back, a
@@ -179,18 +184,26 @@ public:
 
     // A file set aside from the name the run's file took gets it back once that name is free.
     void putBackSetAside(const JournalNote& note) {
+        const bool trashed = note.kind == JournalNote::Trashed;
         if (!isTheMovedFile(note.moved, note.to)) {
+            // A run stopped before the move left the file's description in the trash.
+            if (trashed) platform::Trash::abandon(note.to, note.from);
+            // Without a trash on its volume the run deleted it, as it would with none.
             if (!isTheMovedFile(note.moved, note.from))
-                report(problems, note.from, "the file set aside as " + note.to + " is no longer there");
+                report(problems, note.from,
+                       trashed ? "not put back: it is not in the trash as " + note.to + " (deleted, or taken out since)"
+                               : setAsideAs(note) + " is no longer there");
             return;
         }
         Error r;
-        {
+        if (trashed) {
+            r = platform::Trash::restore(note.to, note.from);
+        } else {
             platform::NotingTemporaryNames noting(journal_->temporaryNames(note.slot));
             r = disk_.renameNoReplace(note.to, note.from, nullptr);
         }
         if (r)
-            fail(note.from, "the file set aside as " + note.to + " did not get its name back: " +
+            fail(note.from, setAsideAs(note) + " did not get its name back: " +
                                 (r.number == platform::ErrFileExists ? "the name is taken" : r.description));
     }
 
@@ -311,8 +324,11 @@ void FinishTemporaryNames(UndoJournal& journal, std::vector<std::string>& proble
     // Most runs make none: their notes, if any, are not read.
     if (!journal.valid() || !journal.temporariesNoted()) return;
     journal.readNotes(notes);
-    for (const JournalNote& note : notes)
-        if (note.kind != JournalNote::SetAside) finishTemporary(note, problems);
+    for (const JournalNote& note : notes) {
+        // A file the run stopped before moving to the trash leaves a description there.
+        if (note.kind == JournalNote::Trashed) platform::Trash::abandon(note.to, note.from);
+        else if (!note.setsAside()) finishTemporary(note, problems);
+    }
 }
 
 UndoOutcome UndoLastRun(const std::string& undoLogPath, UserInterface& ui) {
@@ -349,7 +365,7 @@ UndoOutcome UndoLastRun(const std::string& undoLogPath, UserInterface& ui) {
                                "not get its name back");
     std::unordered_multimap<std::uint32_t, const JournalNote*> setAside;
     for (const JournalNote& note : notes) {
-        if (note.kind == JournalNote::SetAside) setAside.emplace(note.slot, &note);
+        if (note.setsAside()) setAside.emplace(note.slot, &note);
         else if (!finishTemporary(note, undo.problems)) undo.retry = true;
     }
 
@@ -413,8 +429,9 @@ UndoOutcome UndoLastRun(const std::string& undoLogPath, UserInterface& ui) {
         const auto [first, last] = setAside.equal_range(n);
         for (auto it = first; it != last; ++it) {
             if (back) undo.putBackSetAside(*it->second);
-            else undo.fail(it->second->from, "the file set aside as " + it->second->to +
-                                                 " keeps that name: the file of the run still has it");
+            else undo.fail(it->second->from, setAsideAs(*it->second) +
+                                                 (it->second->kind == JournalNote::Trashed ? " stays there" : " keeps that name") +
+                                                 ": the file of the run still has it");
         }
     }
     outcome.problems = std::move(undo.problems);

@@ -13,6 +13,7 @@
 #include "platform/Files.h"
 #include "platform/RecordFile.h"
 #include "platform/TemporaryNames.h"
+#include "platform/Trash.h"
 
 #include <algorithm>
 #include <string_view>
@@ -124,6 +125,8 @@ struct RenameEngine::Run : RunOfFile {
 
     bool tagsUsed = false;  // the run reads or writes tags
     bool lastTaken = false;  // the last new name was taken already
+    platform::Trash trash;  // where "Delete Existing File" takes a taken target
+    bool asideInTrash = false;  // the file that made room went to the trash
 
     // Per file.
     std::string fileName;
@@ -411,7 +414,8 @@ struct RenameEngine::Run : RunOfFile {
         // Each remedy is tried once: clearing the attributes, and making room at the target.
         ClearedAttributes cleared;
         bool attributesCleared = false;
-        std::string aside;  // where the existing file was renamed to make room
+        std::string aside;  // where the existing file was renamed or taken to make room
+        asideInTrash = false;
         for (;;) {
             std::string stranded;
             Error e = act.renameNoReplace(source(), target, &stranded);
@@ -449,13 +453,17 @@ struct RenameEngine::Run : RunOfFile {
                 return;
             }
             if (o.optExistingKill) {
-                // The existing file goes only when this one takes its place.
+                const Trashed trashed = takeToTrash(target, newFileName, aside);
+                if (trashed == Trashed::Yes) continue;
+                if (trashed == Trashed::Refused) return;
+                // No trash there: the existing file goes only when this one takes its place.
                 if (Error replaced = act.replaceFile(source(), target)) {
                     report("not renamed: the existing " + newFileName + " could not be replaced: " +
                            replaced.description);
                     return;
                 }
-                tell("the existing " + newFileName + " is deleted");
+                tell("the existing " + newFileName +
+                     " is moved to the trash, or deleted where its volume has none");
                 break;
             }
             if (!renameAside(target, aside)) return;
@@ -471,6 +479,54 @@ struct RenameEngine::Run : RunOfFile {
             journal.write(number, entry);
     }
 
+    // The taken target is moved out of the way, to: Undo gives it its name back once the run's
+    // file has left it.
+    Error noteSetAside(JournalNote::Kind kind, const std::string& target, const std::string& to) {
+        JournalNote note;
+        note.kind = kind;
+        note.slot = number;
+        note.from = target;
+        note.to = to;
+        act.fileStatus(target, note.moved);
+        if (Error e = journal.addNote(note)) {
+            journalFailure = e;
+            return e;
+        }
+        return {};
+    }
+
+    enum class Trashed { Yes, NoTrash, Refused };
+    // "Delete Existing File" takes the taken target to the trash of its volume, where Undo
+    // fetches it back from; where there is none, it is replaced as ever. Refused: reported, and
+    // the file stays.
+    Trashed takeToTrash(const std::string& target, const std::string& newFileName, std::string& aside) {
+        if (act.pretends()) return Trashed::NoTrash;  // the dry run pretends the replacement
+        // A read-only file is not deleted, nor taken to the trash instead.
+        std::uint16_t attributes = 0;
+        platform::EntryKind kind{};
+        if (!act.entryKind(target, kind) && kind == platform::EntryKind::RegularFile &&
+            !act.getAttributes(target, attributes) && (attributes & platform::AttrReadOnly) != 0) {
+            report("not renamed: the existing " + newFileName +
+                   " could not be replaced: " + platform::makeError(platform::ErrPathFileAccess, target).description);
+            return Trashed::Refused;
+        }
+        // Each name is noted before it is claimed, so that a run stopped at any point leaves
+        // nothing in the trash that Undo does not know of.
+        platform::TrashPlace place;
+        const bool reserved = trash.reserve(target, place, nullptr, [&](const platform::TrashPlace& p) {
+            return !noteSetAside(JournalNote::Trashed, target, p.file);
+        });
+        if (journalFailure) return Trashed::Refused;
+        if (!reserved) return Trashed::NoTrash;
+        if (Error e = trash.moveIn(target, place)) {
+            report("not renamed: the existing " + newFileName + " could not be moved to the trash: " + e.description);
+            return Trashed::Refused;
+        }
+        aside = place.file;
+        asideInTrash = true;
+        return Trashed::Yes;
+    }
+
     // Renames the taken target aside with the chosen ending. False: the file stays.
     bool renameAside(const std::string& target, std::string& aside) {
         const std::string asideName = newName + o.cboExt;
@@ -478,19 +534,7 @@ struct RenameEngine::Run : RunOfFile {
             report("not renamed: the existing file cannot be renamed to \"" + asideName + "\"");
             return false;
         }
-        if (!act.pretends()) {
-            // Undo gives it its name back once the run's file has left it.
-            JournalNote note;
-            note.kind = JournalNote::SetAside;
-            note.slot = number;
-            note.from = target;
-            note.to = join(destination, asideName);
-            act.fileStatus(target, note.moved);
-            if (Error e = journal.addNote(note)) {
-                journalFailure = e;
-                return false;
-            }
-        }
+        if (!act.pretends() && noteSetAside(JournalNote::SetAside, target, join(destination, asideName))) return false;
         if (Error e = act.renameNoReplace(target, join(destination, asideName))) {
             report("not renamed: the existing file could not be renamed to " + asideName + ": " + e.description);
             return false;
@@ -503,7 +547,8 @@ struct RenameEngine::Run : RunOfFile {
     // The file set aside for a move that then failed gets its name back.
     void putBack(const std::string& aside, const std::string& target) {
         if (aside.empty()) return;
-        if (Error e = act.renameNoReplace(aside, target))
+        const Error e = asideInTrash ? platform::Trash::restore(aside, target) : act.renameNoReplace(aside, target);
+        if (e)
             report("the existing file could not get its name back from " + aside + ": " + e.description);
     }
 

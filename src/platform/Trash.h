@@ -7,6 +7,7 @@
 #include "platform/Error.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,22 +30,27 @@ public:
     Trash(const Trash&) = delete;
     Trash& operator=(const Trash&) = delete;
 
+    // Told each name before it is claimed, so that it can be noted where a stopped run finds
+    // it; false stops the reservation.
+    using Announce = std::function<bool(const TrashPlace&)>;
     // A place for the file or link at path in the trash of its volume. False, with why,
     // where there is no such trash or it cannot be written to.
-    bool reserve(const std::string& path, TrashPlace& place, std::string* why = nullptr);
+    bool reserve(const std::string& path, TrashPlace& place, std::string* why = nullptr, const Announce& announce = {});
     // Moves the file into its place; when that fails the place is given up.
     Error moveIn(const std::string& path, const TrashPlace& place);
     // Gives up a place no file was moved into.
     static void release(const TrashPlace& place);
     // The same for a place known by its file alone (a run stopped before the move): the
-    // description goes only while no file stands there.
-    static void abandon(const std::string& trashedFile);
+    // description goes only where it describes original (or is empty, not yet written) and no
+    // file stands there.
+    static void abandon(const std::string& trashedFile, const std::string& original);
     // Puts the file trashed at trashedFile back at to, never in place of anything there
     // (58), and removes its description. 53 when the trash no longer holds it as the file
     // that was at to.
     static Error restore(const std::string& trashedFile, const std::string& to);
-    // The description of the file trashed at trashedFile.
+    // The description of the file trashed at trashedFile, and whether it names original.
     static std::string infoOf(const std::string& trashedFile);
+    static bool describes(const std::string& trashedFile, const std::string& original);
 
 private:
     struct Bins;

@@ -2,6 +2,7 @@
 // A run of the real engine over real files in a fresh temporary directory.
 #include "engine/modNyttNavnMotor.h"
 #include "platform/Files.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,12 @@ class EngineTest : public ::testing::Test {
 protected:
     testsupport::TempDir tmp;
     testsupport::TempDir logDir;
+#ifndef _WIN32
+    // "Delete Existing File" takes files to the home trash: the test's own, not the user's.
+    testsupport::TempDir dataHome;
+    testsupport::ScopedEnv dataHomeSet{"XDG_DATA_HOME", dataHome.path().c_str()};
+    std::string homeTrash() const { return (dataHome.path() / "Trash").string(); }
+#endif
     Recorder ui;
     engine::RenameEngine engine{ui, logDir.file("undo.dat")};
     engine::RenameOptions options;

@@ -204,14 +204,38 @@ TEST_F(TrashTest, AbandonedPlaceLosesItsDescriptionUnlessAFileIsThere) {
     t.write("music/Song.mp3", "stays");
     TrashPlace place;
     ASSERT_TRUE(trash.reserve(t.file("music/Song.mp3"), place));
-    Trash::abandon(place.file);
+    Trash::abandon(place.file, t.file("music/Other.mp3"));
+    EXPECT_TRUE(fs::exists(place.info)) << "the description of another file's place stays";
+    Trash::abandon(place.file, t.file("music/Song.mp3"));
     EXPECT_FALSE(fs::exists(place.info));
 
     ASSERT_TRUE(trash.reserve(t.file("music/Song.mp3"), place));
     ASSERT_FALSE(trash.moveIn(t.file("music/Song.mp3"), place));
-    Trash::abandon(place.file);
+    Trash::abandon(place.file, t.file("music/Song.mp3"));
     EXPECT_TRUE(fs::exists(place.info));
     EXPECT_EQ(TempDir::readFile(place.file), "stays");
+}
+
+// Each name is told before it is claimed: a name someone else claims first is told, then the next.
+TEST_F(TrashTest, EveryNameIsAnnouncedBeforeItIsClaimed) {
+    t.write("music/Song.mp3", "mine");
+    std::vector<std::string> told;
+    const auto announce = [&](const TrashPlace& p) {
+        told.push_back(fs::path(p.file).filename().string());
+        EXPECT_FALSE(fs::exists(p.info)) << "announced before it is made";
+        // Another program claims the first name in between.
+        if (told.size() == 1) std::ofstream(p.info) << "someone else's";
+        return true;
+    };
+    TrashPlace place;
+    ASSERT_TRUE(trash.reserve(t.file("music/Song.mp3"), place, nullptr, announce));
+    EXPECT_EQ(told, (std::vector<std::string>{"Song.mp3", "Song.2.mp3"}));
+    EXPECT_EQ(place.file, homeTrash() + "/files/Song.2.mp3");
+    EXPECT_EQ(TempDir::readFile(homeTrash() + "/info/Song.mp3.trashinfo"), "someone else's");
+
+    TrashPlace refused;
+    EXPECT_FALSE(trash.reserve(t.file("music/Song.mp3"), refused, nullptr, [](const TrashPlace&) { return false; }));
+    EXPECT_FALSE(fs::exists(homeTrash() + "/info/Song.3.mp3.trashinfo"));
 }
 
 TEST_F(TrashTest, DescriptionThatCannotBeWrittenMeansNoTrash) {

@@ -235,7 +235,7 @@ struct Trash::Bins {
 Trash::Trash() : bins_(std::make_unique<Bins>()) {}
 Trash::~Trash() = default;
 
-bool Trash::reserve(const std::string& path, TrashPlace& place, std::string* why) {
+bool Trash::reserve(const std::string& path, TrashPlace& place, std::string* why, const Announce& announce) {
     place = {};
     const auto refuse = [&](const std::string& reason) {
         if (why) *why = reason;
@@ -264,16 +264,19 @@ bool Trash::reserve(const std::string& path, TrashPlace& place, std::string* why
 
     for (unsigned attempt = 1; attempt <= 1000; ++attempt) {
         const std::string candidate = trashName(name, attempt);
-        struct stat st;
-        if (::fstatat(bin.filesFd, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) continue;
         const std::string infoName = candidate + kInfoSuffix;
+        struct stat st;
+        if (::fstatat(bin.filesFd, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ||
+            ::fstatat(bin.infoFd, infoName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            continue;
+        const std::string infoPath = join(bin.info, infoName);
+        if (announce && !announce({join(bin.files, candidate), infoPath})) return refuse("the place was not noted");
         // O_EXCL: the name is ours once this file is, whoever else trashes files now.
         Fd info(::openat(bin.infoFd, infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!info) {
             if (errno == EEXIST) continue;
-            return refuse(join(bin.info, infoName) + " cannot be made: " + std::strerror(errno));
+            return refuse(infoPath + " cannot be made: " + std::strerror(errno));
         }
-        const std::string infoPath = join(bin.info, infoName);
         Error written = injectedFault(Operation::Write, infoPath);
         if (!written) {
             const ssize_t n = ::write(info.get(), text.data(), text.size());
@@ -302,41 +305,45 @@ void Trash::release(const TrashPlace& place) {
     if (!place.info.empty()) ::unlink(place.info.c_str());
 }
 
-void Trash::abandon(const std::string& trashedFile) {
-    struct stat st;
-    if (::lstat(trashedFile.c_str(), &st) != 0 && errno == ENOENT) ::unlink(infoOf(trashedFile).c_str());
-}
-
 std::string Trash::infoOf(const std::string& trashedFile) {
     return join(join(directoryOf(directoryOf(trashedFile)), "info"), nameOf(trashedFile) + kInfoSuffix);
 }
 
-Error Trash::restore(const std::string& trashedFile, const std::string& to) {
-    if (Error e = injectedFault(Operation::Rename, trashedFile)) return e;
-    const std::string info = infoOf(trashedFile);
-    const auto gone = [&] { return makeError(ErrFileNotFound, trashedFile + " is no longer in the trash"); };
-    Fd in(::open(info.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!in) return gone();
+bool Trash::describes(const std::string& trashedFile, const std::string& original) {
+    Fd in(::open(infoOf(trashedFile).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!in) return false;
     char buffer[8192];
     const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
-    if (n <= 0) return gone();
+    if (n <= 0) return false;
     const std::string text(buffer, static_cast<std::size_t>(n));
     const std::size_t start = text.find("\nPath=");
-    if (start == std::string::npos) return gone();
+    if (start == std::string::npos) return false;
     const std::size_t end = text.find('\n', start + 1);
     std::string described;
     if (!posix::percentUnescaped(text.substr(start + 6, end == std::string::npos ? end : end - start - 6), described))
-        return gone();
-
-    // The description must name the very place the file goes back to.
-    const std::string dir = canonicalDirectory(directoryOf(to));
-    if (dir.empty()) return posix::pathError(errno, to);
+        return false;
+    const std::string dir = canonicalDirectory(directoryOf(original));
+    if (dir.empty()) return false;
     const std::string topDir = topDirectoryOf(directoryOf(directoryOf(trashedFile)));
     if (!described.empty() && described[0] != '/') described = join(topDir.empty() ? "/" : topDir, described);
-    if (described != join(dir, nameOf(to))) return gone();
+    return described == join(dir, nameOf(original));
+}
 
+void Trash::abandon(const std::string& trashedFile, const std::string& original) {
+    struct stat st;
+    if (::lstat(trashedFile.c_str(), &st) == 0 || errno != ENOENT) return;
+    const std::string info = infoOf(trashedFile);
+    // Empty: stopped between claiming the name and writing it.
+    if (describes(trashedFile, original) || (::lstat(info.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0))
+        ::unlink(info.c_str());
+}
+
+Error Trash::restore(const std::string& trashedFile, const std::string& to) {
+    if (Error e = injectedFault(Operation::Rename, trashedFile)) return e;
+    // The description must name the very place the file goes back to.
+    if (!describes(trashedFile, to)) return makeError(ErrFileNotFound, trashedFile + " is no longer in the trash");
     if (Error e = posix::renameWithinFileSystem(trashedFile, to)) return e;
-    ::unlink(info.c_str());
+    ::unlink(infoOf(trashedFile).c_str());
     return {};
 }
 

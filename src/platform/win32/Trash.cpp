@@ -12,7 +12,7 @@ struct Trash::Bins {};
 Trash::Trash() = default;
 Trash::~Trash() = default;
 
-bool Trash::reserve(const std::string& path, TrashPlace& place, std::string* why) {
+bool Trash::reserve(const std::string& path, TrashPlace& place, std::string* why, const Announce&) {
     place = {};
     if (why) *why = "no trash is used on Windows for " + path;
     return false;
@@ -22,12 +22,14 @@ Error Trash::moveIn(const std::string& path, const TrashPlace&) { return makeErr
 
 void Trash::release(const TrashPlace&) {}
 
-void Trash::abandon(const std::string&) {}
+void Trash::abandon(const std::string&, const std::string&) {}
 
 Error Trash::restore(const std::string& trashedFile, const std::string&) {
     return makeError(ErrFileNotFound, trashedFile);
 }
 
 std::string Trash::infoOf(const std::string&) { return {}; }
+
+bool Trash::describes(const std::string&, const std::string&) { return false; }
 
 }  // namespace platform

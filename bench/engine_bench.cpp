@@ -22,6 +22,7 @@
 #include <functional>
 #include <malloc.h>
 #include <map>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -309,6 +310,36 @@ bool renameNoReplace(const std::string& from, const std::string& to) {
 
 bool whole(ssize_t done, std::size_t size) { return done == static_cast<ssize_t>(size); }
 
+// Where a run puts a taken target under "Delete Existing File": the home trash, which the
+// benchmark keeps in its round directory (XDG_DATA_HOME). Per file its description, made
+// with O_EXCL and written, then the move into files/.
+class FloorTrash {
+public:
+    FloorTrash() {
+        const std::string trash = std::string(std::getenv("XDG_DATA_HOME")) + "/Trash";
+        fs::create_directories(trash + "/files");
+        fs::create_directories(trash + "/info");
+        files_ = ::open((trash + "/files").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        info_ = ::open((trash + "/info").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    ~FloorTrash() {
+        ::close(files_);
+        ::close(info_);
+    }
+    bool takeAway(const std::string& path) {
+        const std::string name = path.substr(path.rfind('/') + 1);
+        const std::string text = "[Trash Info]\nPath=" + path + "\nDeletionDate=2026-01-01T00:00:00\n";
+        const int fd = ::openat(info_, (name + ".trashinfo").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) return false;
+        const bool written = whole(::write(fd, text.data(), text.size()), text.size());
+        return ::close(fd) == 0 && written &&
+               ::renameat2(AT_FDCWD, path.c_str(), files_, name.c_str(), RENAME_NOREPLACE) == 0;
+    }
+
+private:
+    int files_ = -1, info_ = -1;
+};
+
 std::uint32_t synchsafe(const std::uint8_t* p) {
     return (std::uint32_t{p[0]} << 21) | (std::uint32_t{p[1]} << 14) | (std::uint32_t{p[2]} << 7) | p[3];
 }
@@ -379,6 +410,8 @@ bool floorRun(const JobSpec& job, const std::vector<std::string>& from, const st
     const int regions = ::open(regionsOf(log).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666);
     if (regions < 0) return false;
     const bool readTag = job.changeTags || job.naming == Naming::TextNumberArtist;
+    std::optional<FloorTrash> trash;
+    if (job.exists == Exists::Kill) trash.emplace();
     bool ok = true;
     std::uint8_t tag[kTag];
     std::uint8_t record[kRecord] = {};
@@ -419,7 +452,7 @@ bool floorRun(const JobSpec& job, const std::vector<std::string>& from, const st
             record[kRenamedAt] = 0;
             bool roomMade = false;
             if (job.exists == Exists::Kill) {
-                roomMade = ::unlink(to[i].c_str()) == 0;
+                roomMade = trash->takeAway(to[i]);
             } else if (job.exists == Exists::Aside) {
                 const std::string aside = to[i].substr(0, to[i].size() - 4) + kAside;
                 roomMade = renameNoReplace(to[i], aside);
@@ -638,8 +671,9 @@ int main(int argc, char** argv) {
     std::printf("engine_bench: %s, %ld cores online, %d rounds per figure (median), after one warm-up round\n",
                 base.c_str(), ::sysconf(_SC_NPROCESSORS_ONLN), rounds);
     std::printf("floor = [open, fstat, pread of the last 128 bytes, [tag pwrite], close] where the tag is used,\n"
-                "        renameat2(NOREPLACE) where the name changes (taken: + unlink or renameat2 aside and\n"
-                "        renameat2 again), stat where it does not, pwrite of a 1288-byte record;\n"
+                "        renameat2(NOREPLACE) where the name changes (taken: + renameat2 aside, or into the\n"
+                "        trash after its description [openat O_EXCL, write, close], and renameat2 again),\n"
+                "        stat where it does not, pwrite of a 1288-byte record;\n"
                 "        undo: pread record, [open, fstat, pwrite tag or pread + ftruncate, close], renameat2\n"
                 "        names from ID3v2: open, pread of the tag's start and of what follows the picture\n"
                 "        (frame headers, the artist), close; renameat2; the record\n"
@@ -652,6 +686,8 @@ int main(int argc, char** argv) {
     for (const int n : sizes) {
         Workspace w;
         w.root = base / ("n" + std::to_string(n));
+        // The trash of "Delete Existing File" goes with the round's files, not to the user's.
+        ::setenv("XDG_DATA_HOME", (w.root / "home").c_str(), 1);
         w.log = base / "undo.dat";
         std::map<int, Figures>& fig = all[n];
 

@@ -1,7 +1,9 @@
 // least_calls: the system calls a run of bmx_rename cannot leave out, as a bare loop in one
 // process, timed by peers.sh beside the peers. Per file: the stat that tells Undo the file
 // again, the attribute read the record keeps, the journal entry before the file is touched,
-// the rename (and, for a taken target, what the chosen handling needs), and the record.
+// the rename (and, for a taken target, what the chosen handling needs: under "kill" the stat
+// that tells Undo the taken file, its note, its trash description and its move into the home
+// trash of XDG_DATA_HOME), and the record.
 // Names as bmx_rename makes them: "Track " and a running number, or with --track-old the
 // names mmv makes of "Track #1" ("Track " and the old name).
 //
@@ -10,6 +12,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -66,7 +69,19 @@ int main(int argc, char** argv) {
         std::perror("least_calls");
         return 1;
     }
+    int trashFiles = -1, trashInfo = -1;
+    if (job == "kill") {
+        const char* data = std::getenv("XDG_DATA_HOME");
+        const std::string trash = std::string(data ? data : ".") + "/Trash";
+        ::mkdir(data ? data : ".", 0700);
+        ::mkdir(trash.c_str(), 0700);
+        ::mkdir((trash + "/files").c_str(), 0700);
+        ::mkdir((trash + "/info").c_str(), 0700);
+        trashFiles = ::open((trash + "/files").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        trashInfo = ::open((trash + "/info").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
     std::uint8_t record[kRecord] = {}, entry[kJournalEntry] = {};
+    off_t notes = 0;
     std::string target;
     int failed = 0;
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -84,7 +99,16 @@ int main(int argc, char** argv) {
         failed += ::pwrite(journal, entry, kJournalEntry, static_cast<off_t>(i * kJournalEntry)) != kJournalEntry;
         if (::renameat2(src, name, dst, target.c_str(), RENAME_NOREPLACE) != 0 && errno == EEXIST && job == "kill") {
             failed += ::fstatat(dst, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0;
-            failed += ::renameat(src, name, dst, target.c_str()) != 0;
+            failed += ::pwrite(journal, entry, 128, static_cast<off_t>(names.size() * kJournalEntry) + notes) != 128;
+            notes += 128;
+            const std::string text = "[Trash Info]\nPath=" + std::string(argv[3]) + "/" + target +
+                                     "\nDeletionDate=2026-01-01T00:00:00\n";
+            const int info = ::openat(trashInfo, (target + ".trashinfo").c_str(),
+                                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            failed += info < 0 || ::write(info, text.data(), text.size()) != static_cast<ssize_t>(text.size());
+            if (info >= 0) ::close(info);
+            failed += ::renameat2(dst, target.c_str(), trashFiles, target.c_str(), RENAME_NOREPLACE) != 0;
+            failed += ::renameat2(src, name, dst, target.c_str(), RENAME_NOREPLACE) != 0;
         }
         failed += ::pwrite(log, record, kRecord, static_cast<off_t>(i * kRecord)) != kRecord;
     }

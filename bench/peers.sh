@@ -21,6 +21,8 @@ for tool in mmv file-rename; do
 done
 
 data="$build/bench-data/peers"
+# "Delete Existing File" takes the taken files to the home trash: one that goes with the data.
+export XDG_DATA_HOME="$data/home"
 bmx="$build/bench/bmx_rename"
 fixture="$build/bench/make_fixture"
 least="$build/bench/least_calls"

@@ -9,6 +9,8 @@ command -v strace >/dev/null || { echo "syscalls: strace is missing (Debian pack
 bmx="$build/bench/bmx_rename"
 data="$build/bench-data/syscalls"
 trace="$data.trace"
+# "Delete Existing File" takes the taken files to the home trash: one that goes with the data.
+export XDG_DATA_HOME="$data/home"
 
 fresh() {  # taken?
   rm -rf "$data"; mkdir -p "$data/dst"

@@ -481,13 +481,16 @@ struct RenameEngine::Run : RunOfFile {
 
     // The taken target is moved out of the way, to: Undo gives it its name back once the run's
     // file has left it.
-    Error noteSetAside(JournalNote::Kind kind, const std::string& target, const std::string& to) {
+    // known: what the target was just seen as, where that was asked already.
+    Error noteSetAside(JournalNote::Kind kind, const std::string& target, const std::string& to,
+                       const platform::FileStatus* known = nullptr) {
         JournalNote note;
         note.kind = kind;
         note.slot = number;
         note.from = target;
         note.to = to;
-        act.fileStatus(target, note.moved);
+        if (known) note.moved = *known;
+        else act.fileStatus(target, note.moved);
         if (Error e = journal.addNote(note)) {
             journalFailure = e;
             return e;
@@ -497,24 +500,15 @@ struct RenameEngine::Run : RunOfFile {
 
     enum class Trashed { Yes, NoTrash, Refused };
     // "Delete Existing File" takes the taken target to the trash of its volume, where Undo
-    // fetches it back from; where there is none, it is replaced as ever. Refused: reported, and
-    // the file stays.
+    // fetches it back from; where there is none, or it is read-only, it is replaced as ever (a
+    // read-only one is refused there). Refused: reported, and the file stays.
     Trashed takeToTrash(const std::string& target, const std::string& newFileName, std::string& aside) {
         if (act.pretends()) return Trashed::NoTrash;  // the dry run pretends the replacement
-        // A read-only file is not deleted, nor taken to the trash instead.
-        std::uint16_t attributes = 0;
-        platform::EntryKind kind{};
-        if (!act.entryKind(target, kind) && kind == platform::EntryKind::RegularFile &&
-            !act.getAttributes(target, attributes) && (attributes & platform::AttrReadOnly) != 0) {
-            report("not renamed: the existing " + newFileName +
-                   " could not be replaced: " + platform::makeError(platform::ErrPathFileAccess, target).description);
-            return Trashed::Refused;
-        }
         // Each name is noted before it is claimed, so that a run stopped at any point leaves
         // nothing in the trash that Undo does not know of.
         platform::TrashPlace place;
         const bool reserved = trash.reserve(target, place, nullptr, [&](const platform::TrashPlace& p) {
-            return !noteSetAside(JournalNote::Trashed, target, p.file);
+            return !noteSetAside(JournalNote::Trashed, target, p.file, &p.status);
         });
         if (journalFailure) return Trashed::Refused;
         if (!reserved) return Trashed::NoTrash;

@@ -5,6 +5,7 @@
 // volume has no trash that can be written, there is none, and the caller deletes as it would
 // without one.
 #include "platform/Error.h"
+#include "platform/Files.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,7 @@ namespace platform {
 struct TrashPlace {
     std::string file;  // where the file goes
     std::string info;  // its description, written already
+    FileStatus status;  // of the file as it was found, what tells it again (POSIX)
     bool empty() const { return file.empty(); }
 };
 
@@ -34,7 +36,8 @@ public:
     // it; false stops the reservation.
     using Announce = std::function<bool(const TrashPlace&)>;
     // A place for the file or link at path in the trash of its volume. False, with why,
-    // where there is no such trash or it cannot be written to.
+    // where there is no such trash or it cannot be written to, and for a read-only file, which
+    // is not deleted either.
     bool reserve(const std::string& path, TrashPlace& place, std::string* why = nullptr, const Announce& announce = {});
     // Moves the file into its place; when that fails the place is given up.
     Error moveIn(const std::string& path, const TrashPlace& place);

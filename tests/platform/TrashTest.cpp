@@ -101,11 +101,20 @@ TEST_F(TrashTest, LinkIsTrashedAsItself) {
     EXPECT_TRUE(fs::is_symlink(t.file("music/link.mp3")));
 }
 
-TEST_F(TrashTest, DirectoryIsNotTrashed) {
+// What removeFile does not delete is not taken either: a directory, a read-only file.
+TEST_F(TrashTest, DirectoryAndReadOnlyFileAreNotTaken) {
     t.mkdir("music/album");
-    TrashPlace place;
-    EXPECT_FALSE(trash.reserve(t.file("music/album"), place));
+    t.write("music/locked.mp3", "locked");
+    ASSERT_EQ(::chmod(t.file("music/locked.mp3").c_str(), 0444), 0);
+    for (const char* name : {"album", "locked.mp3"}) {
+        TrashPlace place;
+        std::string why;
+        EXPECT_FALSE(trash.reserve(t.file(std::string("music/") + name), place, &why)) << name;
+        EXPECT_FALSE(why.empty());
+    }
     EXPECT_TRUE(fs::is_directory(t.file("music/album")));
+    EXPECT_EQ(t.read("music/locked.mp3"), "locked");
+    EXPECT_FALSE(fs::exists(homeTrash() + "/info")) << "not even a trash is made for them";
 }
 
 struct NameCase {

@@ -4,6 +4,7 @@
 #include "platform/posix/PosixFiles.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -13,10 +14,18 @@
 
 namespace platform {
 
-int posix::statusAt(int directory, const char* name, FileStatus& status, mode_t& mode) {
+std::uint64_t posix::mountIdOf(const struct statx& sx) {
+    std::uint64_t id = 0;
+    if (sx.stx_mask & STATX_MNT_ID) std::memcpy(&id, reinterpret_cast<const char*>(&sx) + 0x90, sizeof id);
+    return id;
+}
+
+int posix::statusAt(int directory, const char* name, FileStatus& status, mode_t& mode, std::uint64_t* mount) {
 #ifdef STATX_BTIME
     struct statx sx;
-    if (::statx(directory, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0) {
+    const unsigned mask = STATX_BASIC_STATS | STATX_BTIME | (mount ? STATX_MNT_ID : 0);
+    if (::statx(directory, name, AT_SYMLINK_NOFOLLOW, mask, &sx) == 0) {
+        if (mount) *mount = mountIdOf(sx);
         status.id.device = static_cast<std::uint64_t>(makedev(sx.stx_dev_major, sx.stx_dev_minor));
         status.id.inode = sx.stx_ino;
         status.size = sx.stx_size;
@@ -31,6 +40,7 @@ int posix::statusAt(int directory, const char* name, FileStatus& status, mode_t&
 #endif
     struct stat st;
     if (::fstatat(directory, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    if (mount) *mount = 0;
     status.id.device = static_cast<std::uint64_t>(st.st_dev);
     status.id.inode = static_cast<std::uint64_t>(st.st_ino);
     status.size = static_cast<std::uint64_t>(st.st_size);

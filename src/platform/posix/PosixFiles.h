@@ -51,8 +51,12 @@ std::string directoryOf(const std::string& path);
 std::string nameOf(const std::string& path);
 
 // The status of a name relative to a directory descriptor (or AT_FDCWD), the entry itself, and
-// its mode (type and permission bits). 0, or the errno.
-int statusAt(int directory, const char* name, FileStatus& status, mode_t& mode);
+// its mode (type and permission bits); with mount, the id of its mount where the kernel tells
+// it (else 0). 0, or the errno.
+int statusAt(int directory, const char* name, FileStatus& status, mode_t& mode, std::uint64_t* mount = nullptr);
+// stx_mnt_id of a statx result, at its place in the kernel's structure: older C libraries call
+// it padding.
+std::uint64_t mountIdOf(const struct statx& sx);
 
 // getAttributes for a file whose mode (permission bits) a stat has just seen.
 Error attributesWithMode(int directory, const std::string& name, const std::string& path, mode_t mode,

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -49,12 +50,8 @@ struct Entry {
 int entryAt(int directory, const char* name, int flags, Entry& entry) {
     struct statx sx;
     if (::statx(directory, name, flags, STATX_TYPE | STATX_MODE | STATX_UID | STATX_MNT_ID, &sx) != 0) return errno;
-    entry.mount.device = (static_cast<std::uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
-    entry.mount.id = 0;
-    if (sx.stx_mask & STATX_MNT_ID) {
-        // stx_mnt_id, at its place in the kernel's structure: older C libraries call it padding.
-        std::memcpy(&entry.mount.id, reinterpret_cast<const char*>(&sx) + 0x90, sizeof entry.mount.id);
-    }
+    entry.mount.device = static_cast<std::uint64_t>(makedev(sx.stx_dev_major, sx.stx_dev_minor));
+    entry.mount.id = posix::mountIdOf(sx);
     entry.mode = sx.stx_mode;
     entry.owner = sx.stx_uid;
     return 0;
@@ -134,6 +131,19 @@ struct Trash::Bins {
             if (bin.infoFd >= 0) ::close(bin.infoFd);
         }
     }
+
+    // Local time, as the descriptions give it; worked out once a second.
+    const char* date() {
+        const std::time_t now = std::time(nullptr);
+        if (now != dateOf) {
+            struct tm local;
+            std::strftime(dateText, sizeof dateText, "%Y-%m-%dT%H:%M:%S", ::localtime_r(&now, &local));
+            dateOf = now;
+        }
+        return dateText;
+    }
+    std::time_t dateOf = -1;
+    char dateText[32] = {};
 
     const std::string& canonicalOf(const std::string& dir) {
         auto [it, added] = canonical.try_emplace(dir);
@@ -242,25 +252,25 @@ bool Trash::reserve(const std::string& path, TrashPlace& place, std::string* why
         return false;
     };
     if (Error e = injectedFault(Operation::Open, path)) return refuse(e.description);
-    Entry file;
-    if (const int code = entryAt(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, file))
+    Mount mount;
+    mode_t mode = 0;
+    if (const int code = posix::statusAt(AT_FDCWD, path.c_str(), place.status, mode, &mount.id))
         return refuse(path + ": " + std::strerror(code));
-    if (S_ISDIR(file.mode)) return refuse(path + " is a directory");
+    mount.device = place.status.id.device;
+    if (S_ISDIR(mode)) return refuse(path + " is a directory");
+    // As removeFile: a read-only file is not deleted, so not taken away either.
+    if (S_ISREG(mode) && (mode & 0222) == 0) return refuse(path + " is read-only");
     const std::string name = nameOf(path);
     const std::string& dir = bins_->canonicalOf(directoryOf(path));
     if (dir.empty()) return refuse(directoryOf(path) + " cannot be resolved");
-    const Bins::Bin& bin = bins_->binFor(file.mount, dir);
+    const Bins::Bin& bin = bins_->binFor(mount, dir);
     if (!bin.usable) return refuse(bin.why);
 
     const std::string original = join(dir, name);
     std::string described = original;
     if (!bin.topDir.empty()) described = bin.topDir == "/" ? original.substr(1) : original.substr(bin.topDir.size() + 1);
-    char date[32];
-    const std::time_t now = std::time(nullptr);
-    struct tm local;
-    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", ::localtime_r(&now, &local));
     const std::string text =
-        "[Trash Info]\nPath=" + percentEncoded(described) + "\nDeletionDate=" + date + "\n";
+        "[Trash Info]\nPath=" + percentEncoded(described) + "\nDeletionDate=" + bins_->date() + "\n";
 
     for (unsigned attempt = 1; attempt <= 1000; ++attempt) {
         const std::string candidate = trashName(name, attempt);
@@ -270,7 +280,8 @@ bool Trash::reserve(const std::string& path, TrashPlace& place, std::string* why
             ::fstatat(bin.infoFd, infoName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
             continue;
         const std::string infoPath = join(bin.info, infoName);
-        if (announce && !announce({join(bin.files, candidate), infoPath})) return refuse("the place was not noted");
+        if (announce && !announce({join(bin.files, candidate), infoPath, place.status}))
+            return refuse("the place was not noted");
         // O_EXCL: the name is ours once this file is, whoever else trashes files now.
         Fd info(::openat(bin.infoFd, infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!info) {

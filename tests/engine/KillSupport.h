@@ -74,6 +74,24 @@ struct KillPoint {
     bool beforeAnyChange = false;
 };
 
+// A kill point of a run onto this volume or onto another one.
+struct KillCase {
+    KillPoint point;
+    bool otherVolume;
+};
+// Every point on the same volume, then every point again onto another volume.
+template <std::size_t N>
+std::vector<KillCase> killCasesOf(const KillPoint (&points)[N]) {
+    std::vector<KillCase> cases;
+    for (bool other : {false, true})
+        for (const auto& k : points)
+            if (other || !k.otherVolumeOnly) cases.push_back({k, other});
+    return cases;
+}
+inline std::string killCaseName(const ::testing::TestParamInfo<KillCase>& info) {
+    return std::string(info.param.otherVolume ? "OtherVolume_" : "SameVolume_") + info.param.point.name;
+}
+
 inline bool matches(const std::string& path, const std::string& pattern) {
     if (!pattern.empty() && pattern[0] == '*') return path.find(pattern.substr(1)) != std::string::npos;
     return path.size() >= pattern.size() && path.compare(path.size() - pattern.size(), pattern.size(), pattern) == 0;

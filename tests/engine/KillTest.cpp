@@ -25,19 +25,6 @@ const KillPoint kRunKills[] = {
     {"BeforeTheOriginalIsRemoved", Operation::Remove, "src/b.mp3", 1, true},
 };
 
-struct KillCase {
-    KillPoint point;
-    bool otherVolume;
-};
-
-std::vector<KillCase> killCases() {
-    std::vector<KillCase> cases;
-    for (bool other : {false, true})
-        for (const auto& k : kRunKills)
-            if (other || !k.otherVolumeOnly) cases.push_back({k, other});
-    return cases;
-}
-
 class KilledRun : public KillTest, public ::testing::WithParamInterface<KillCase> {};
 
 TEST_P(KilledRun, UndoInANewProcessGivesEveryFileBack) {
@@ -57,9 +44,7 @@ TEST_P(KilledRun, UndoInANewProcessGivesEveryFileBack) {
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
-INSTANTIATE_TEST_SUITE_P(KillPoints, KilledRun, ::testing::ValuesIn(killCases()), [](const auto& info) {
-    return std::string(info.param.otherVolume ? "OtherVolume_" : "SameVolume_") + info.param.point.name;
-});
+INSTANTIATE_TEST_SUITE_P(KillPoints, KilledRun, ::testing::ValuesIn(killCasesOf(kRunKills)), killCaseName);
 
 // The next GO removes the copy a killed move left, as Undo would: it alone knows of it.
 TEST_F(KillTest, TheNextGoRemovesTheCopyAKilledMoveLeft) {

@@ -188,15 +188,10 @@ const KillPoint kTrashKills[] = {
     {"BeforeTheCopyTakesTheName", Operation::Rename, "*.n 1.mp3.bmx-tmp-", 1, true},
 };
 
-struct TrashKill {
-    KillPoint point;
-    bool otherVolume;
-};
-
-class KilledTrashRun : public TrashRun, public ::testing::WithParamInterface<TrashKill> {};
+class KilledTrashRun : public TrashRun, public ::testing::WithParamInterface<KillCase> {};
 
 TEST_P(KilledTrashRun, UndoInANewProcessGivesEveryFileBackAndEmptiesTheTrash) {
-    const TrashKill& c = GetParam();
+    const KillCase& c = GetParam();
     if (c.otherVolume && !otherVolumeAvailable()) GTEST_SKIP() << "needs /dev/shm on another file system";
     prepare(c.otherVolume);
     const State before = everything();
@@ -208,17 +203,7 @@ TEST_P(KilledTrashRun, UndoInANewProcessGivesEveryFileBackAndEmptiesTheTrash) {
     EXPECT_EQ(everything(), before);
 }
 
-std::vector<TrashKill> trashKills() {
-    std::vector<TrashKill> cases;
-    for (bool other : {false, true})
-        for (const auto& k : kTrashKills)
-            if (other || !k.otherVolumeOnly) cases.push_back({k, other});
-    return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(KillPoints, KilledTrashRun, ::testing::ValuesIn(trashKills()), [](const auto& info) {
-    return std::string(info.param.otherVolume ? "OtherVolume_" : "SameVolume_") + info.param.point.name;
-});
+INSTANTIATE_TEST_SUITE_P(KillPoints, KilledTrashRun, ::testing::ValuesIn(killCasesOf(kTrashKills)), killCaseName);
 
 }  // namespace
 }  // namespace enginetest

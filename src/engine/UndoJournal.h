@@ -113,7 +113,8 @@ public:
     platform::Error addNote(const JournalNote& note);
     // False when a note cannot be read: the ones before it are in notes.
     bool readNotes(std::vector<JournalNote>& notes);
-    // Whether the notes hold a temporary name (the header says so, as valid read it).
+    // Whether the notes hold a temporary name or a place in the trash, which GO finishes (the
+    // header says so, as valid read it).
     bool temporariesNoted() const { return temporariesNoted_; }
     // Notes every name of our own that a move of the file of this entry makes.
     platform::TemporaryNameNote temporaryNames(std::uint32_t slot);

@@ -203,6 +203,26 @@ TEST_P(KilledTrashRun, UndoInANewProcessGivesEveryFileBackAndEmptiesTheTrash) {
     EXPECT_EQ(everything(), before);
 }
 
+// The user drops the undo of a run killed between noting the trash place and the move: the
+// next GO leaves no description of a file that never went to the trash.
+TEST_F(TrashRun, NextGoWithoutUndoLeavesNoStrayDescription) {
+    prepare(false);
+    ASSERT_TRUE(killedAt({"BeforeTheMoveToTheTrash", Operation::Rename, "n 1.mp3", 1, false}, [&] { goFresh(); }));
+    ASSERT_TRUE(fs::exists(trashDir / "info/n 1.mp3.trashinfo"));
+    tmp.write("other.mp3", "other");
+    Recorder recorder;  // answers No: the killed run's undo is dropped
+    engine::RenameEngine fresh(recorder, logDir.file("undo.dat"));
+    engine::ConversionList files;
+    files.add("other.mp3", tmp.stored());
+    engine::RenameOptions plain;
+    setText(plain, 0, "renamed");
+    plain.dirDest = tmp.path().string();
+    fresh.Go(plain, files);
+    ASSERT_EQ(recorder.questions.size(), 1u);
+    EXPECT_FALSE(fs::exists(trashDir / "info/n 1.mp3.trashinfo"));
+    EXPECT_EQ(testsupport::TempDir::readFile(destination / "n 1.mp3"), "taken 1");
+}
+
 INSTANTIATE_TEST_SUITE_P(KillPoints, KilledTrashRun, ::testing::ValuesIn(killCasesOf(kTrashKills)), killCaseName);
 
 }  // namespace

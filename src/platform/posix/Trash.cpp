@@ -275,10 +275,10 @@ bool Trash::reserve(const std::string& path, TrashPlace& place, std::string* why
     for (unsigned attempt = 1; attempt <= 1000; ++attempt) {
         const std::string candidate = trashName(name, attempt);
         const std::string infoName = candidate + kInfoSuffix;
+        // A file there without a description is another program's leftover; a description
+        // without a file is found taken below.
         struct stat st;
-        if (::fstatat(bin.filesFd, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ||
-            ::fstatat(bin.infoFd, infoName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-            continue;
+        if (::fstatat(bin.filesFd, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) continue;
         const std::string infoPath = join(bin.info, infoName);
         if (announce && !announce({join(bin.files, candidate), infoPath, place.status}))
             return refuse("the place was not noted");

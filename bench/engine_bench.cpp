@@ -687,7 +687,8 @@ int main(int argc, char** argv) {
         Workspace w;
         w.root = base / ("n" + std::to_string(n));
         // The trash of "Delete Existing File" goes with the round's files, not to the user's.
-        ::setenv("XDG_DATA_HOME", (w.root / "home").c_str(), 1);
+        // (An absolute path: a relative XDG_DATA_HOME is ignored, and the user's own trash used.)
+        ::setenv("XDG_DATA_HOME", fs::absolute(w.root / "home").c_str(), 1);
         w.log = base / "undo.dat";
         std::map<int, Figures>& fig = all[n];
 

@@ -20,7 +20,7 @@ for tool in mmv file-rename; do
   command -v "$tool" >/dev/null || { echo "peers: $tool is missing (Debian packages mmv, rename)" >&2; exit 1; }
 done
 
-data="$build/bench-data/peers"
+data=$(realpath -m "$build/bench-data/peers")  # absolute, for XDG_DATA_HOME
 # "Delete Existing File" takes the taken files to the home trash: one that goes with the data.
 export XDG_DATA_HOME="$data/home"
 bmx="$build/bench/bmx_rename"

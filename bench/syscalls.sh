@@ -7,7 +7,7 @@ build=$1
 n=${2:-1000}
 command -v strace >/dev/null || { echo "syscalls: strace is missing (Debian package strace)" >&2; exit 1; }
 bmx="$build/bench/bmx_rename"
-data="$build/bench-data/syscalls"
+data=$(realpath -m "$build/bench-data/syscalls")  # absolute, for XDG_DATA_HOME
 trace="$data.trace"
 # "Delete Existing File" takes the taken files to the home trash: one that goes with the data.
 export XDG_DATA_HOME="$data/home"

@@ -45,6 +45,7 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const {
         case File: return decodedName(f.directory + f.name);
         case NewName: return decodedName(destination_ + f.newName);
         case Destination: return shownDestination_;
+        case Tags: return QString::fromStdString(f.tags);
         case Note: return decodedName(f.note);
         }
         return {};
@@ -64,6 +65,7 @@ QString PreviewModel::text(const engine::PlannedFile& f, int column) const {
     case File: return decodedName(f.name);
     case NewName: return decodedName(f.newName);
     case Destination: return shownDestination_;
+    case Tags: return QString::fromStdString(f.tags);
     case Note: return decodedName(f.note);
     }
     return {};
@@ -127,7 +129,7 @@ QString PreviewModel::tabSeparated() const {
 
 QVariant PreviewModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char* const titles[ColumnCount] = {"File", "New name", "Destination", "Note"};
+    static const char* const titles[ColumnCount] = {"File", "New name", "Destination", "Tags written", "Note"};
     return section >= 0 && section < ColumnCount ? QString::fromLatin1(titles[section]) : QVariant();
 }
 

@@ -17,7 +17,7 @@ QVariant noteBackground(const engine::PlannedFile& f);
 class PreviewModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { File, NewName, Destination, Note, ColumnCount };
+    enum Column { File, NewName, Destination, Tags, Note, ColumnCount };
     // Whether GO would rename the file (a bool), beside the shown text.
     static constexpr int RenamedRole = Qt::UserRole;
 

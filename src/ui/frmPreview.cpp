@@ -56,6 +56,7 @@ frmPreview::frmPreview(engine::DryRunResult result, QWidget* parent) : QDialog(p
     header->resizeSection(PreviewModel::File, twips(3000));
     header->resizeSection(PreviewModel::NewName, twips(3600));
     header->resizeSection(PreviewModel::Destination, twips(3000));
+    header->resizeSection(PreviewModel::Tags, twips(1500));
     chkOnlyNotes = named(new QCheckBox(QStringLiteral("Only files with a &note"), this), "chkOnlyNotes");
     chkOnlyNotes->setToolTip(QStringLiteral("Show only the files GO would refuse or do something more with"));
     connect(chkOnlyNotes, &QCheckBox::toggled, model_, &PreviewModel::setOnlyNotes);

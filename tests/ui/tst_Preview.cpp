@@ -2,6 +2,7 @@
 // does, file by file, with names taken inside and outside the run, tag text no file name may
 // hold, and a file taking the name another file of the run has just given up.
 #include "UiFixture.h"
+#include <QLineEdit>
 #include "ui/FilesPage.h"
 #include "ui/NameListModel.h"
 #include "ui/PreviewModel.h"
@@ -82,6 +83,8 @@ private slots:
     void previewRowsAreWhatGoDoes();
     void previewSitsBesideGoAndTheWindowKeepsItsSize();
     void previewOpensCentredSortsFiltersAndCopies();
+    void previewTellsTheTagsEachFileGets_data();
+    void previewTellsTheTagsEachFileGets();
     void reportShowsEveryLineAndCopies();
     void dialogsAreNamedForScreenReaders_data();
     void dialogsAreNamedForScreenReaders();
@@ -299,13 +302,80 @@ void tst_Preview::previewOpensCentredSortsFiltersAndCopies() {
     // "not renamed: the new name ..." sorts after "not renamed: Beta...".
     QCOMPARE(sorted, (QStringList{"c.mp3", "b.mp3", "a.mp3"}));
     QCOMPARE(noted, (QStringList{"c.mp3", "b.mp3"}));
-    const QString head = "File\tNew name\tDestination\tNote\n";
+    const QString head = "File\tNew name\tDestination\tTags written\tNote\n";
     // A cell with a quote (or a tab, or a line break) goes in quotes, its quotes doubled, so
     // that it stays one cell.
-    const QString b = "b.mp3\tBeta.mp3\t" + dir + "\tnot renamed: Beta.mp3 already exists\n";
-    const QString c = "c.mp3\tAC/DC.mp3\t" + dir + "\t\"not renamed: the new name \"\"AC/DC.mp3\"\" is not a valid file name\"\n";
+    const QString b = "b.mp3\tBeta.mp3\t" + dir + "\t\tnot renamed: Beta.mp3 already exists\n";
+    const QString c = "c.mp3\tAC/DC.mp3\t" + dir + "\t\t\"not renamed: the new name \"\"AC/DC.mp3\"\" is not a valid file name\"\n";
     QCOMPARE(copiedNoted, head + c + b);
-    QCOMPARE(copied, head + "a.mp3\tAlpha.mp3\t" + dir + "\t\n" + b + c);
+    QCOMPARE(copied, head + "a.mp3\tAlpha.mp3\t" + dir + "\t\t\n" + b + c);
+}
+
+// An ID3v2.3 tag with a title and room to spare, before the audio of mp3().
+std::string withID3v2(const std::string& audio) {
+    const std::string title = std::string(1, '\0') + "Old title";
+    std::string frame = "TIT2" + std::string(3, '\0') + std::string(1, static_cast<char>(title.size())) +
+                        std::string(2, '\0') + title;
+    const std::string body = frame + std::string(512, '\0');
+    std::string size(4, '\0');
+    for (int i = 0; i < 4; ++i) size[3 - i] = static_cast<char>((body.size() >> (7 * i)) & 0x7f);
+    return "ID3" + std::string(1, '\3') + std::string(2, '\0') + size + body + audio;
+}
+
+void tst_Preview::previewTellsTheTagsEachFileGets_data() {
+    QTest::addColumn<QString>("tagOption");
+    QTest::addColumn<QString>("writeOption");
+    QTest::addColumn<QString>("plainFile");
+    QTest::addColumn<QString>("taggedFile");
+    QTest::newRow("Keep As Is") << "optID3Keep" << "optID3WriteV2" << "" << "";
+    QTest::newRow("ID3v1 only") << "optID3Change" << "optID3WriteV1" << "ID3v1" << "ID3v1";
+    QTest::newRow("ID3v1, and the ID3v2 tag the file has")
+        << "optID3Change" << "optID3WriteV2" << "ID3v1" << "ID3v1 and ID3v2";
+}
+
+// The preview says which tags GO would write into each file, and writes none of them.
+void tst_Preview::previewTellsTheTagsEachFileGets() {
+    QFETCH(QString, tagOption);
+    QFETCH(QString, writeOption);
+    QFETCH(QString, plainFile);
+    QFETCH(QString, taggedFile);
+    Window w;
+    w.files.write("plain.mp3", mp3("plain.mp3", "Artist"));
+    w.files.write("tagged.mp3", withID3v2(mp3("tagged.mp3", "Artist")));
+    auto* page = w.window->findChild<ui::FilesPage*>();
+    page->refreshSourceList();
+    w.click("cmdAddAll");
+    const Snapshot before = w.files.snapshot();
+    w.find<QTabWidget>("SSTab1")->setCurrentIndex(1);
+    w.click("chkUse_0");
+    w.click("optOld_0");
+    w.find<QTabWidget>("SSTab1")->setCurrentIndex(2);
+    w.click(tagOption);
+    w.click(writeOption);
+    if (tagOption == "optID3Change") {
+        w.click("chkID3ChangeTitle");
+        w.find<QLineEdit>("txtID3NewTitle")->setText("New title");
+    }
+
+    QStringList tags;
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [=, &tags] {
+        auto* box = qobject_cast<ui::frmPreview*>(QApplication::activeModalWidget());
+        if (!box) return;
+        timer->stop();
+        timer->deleteLater();
+        const QAbstractItemModel* m = box->lstPreview->model();
+        QCOMPARE(m->headerData(ui::PreviewModel::Tags, Qt::Horizontal).toString(), QString("Tags written"));
+        for (int r = 0; r < m->rowCount(); ++r)
+            tags << m->index(r, ui::PreviewModel::File).data().toString() + "=" +
+                        m->index(r, ui::PreviewModel::Tags).data().toString();
+        QTest::mouseClick(box->cmdClose, Qt::LeftButton);
+    });
+    timer->start();
+    w.click("cmdPreview");
+    QCOMPARE(tags, (QStringList{"plain.mp3=" + plainFile, "tagged.mp3=" + taggedFile}));
+    QVERIFY(w.files.snapshot() == before);
 }
 
 // However many files a run could not handle, its report names every one of them in a text

@@ -13,11 +13,11 @@ void SourceFilter::setText(const QString& text) {
     text_ = text;
     patterns_.clear();
     // A described choice keeps its patterns in the last brackets.
-    QString spec = text.trimmed();
-    const qsizetype open = spec.lastIndexOf(QLatin1Char('('));
-    if (open >= 0 && spec.endsWith(QLatin1Char(')'))) spec = spec.mid(open + 1, spec.size() - open - 2);
+    QString typed = text.trimmed();
+    const qsizetype open = typed.lastIndexOf(QLatin1Char('('));
+    if (open >= 0 && typed.endsWith(QLatin1Char(')'))) typed = typed.mid(open + 1, typed.size() - open - 2);
     bool all = false;
-    for (QString pattern : spec.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (QString pattern : typed.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         pattern = pattern.trimmed();
         if (pattern.isEmpty()) continue;
         // "*.*" and "*" take every name, also one without a dot, as they do on Windows.

@@ -364,7 +364,7 @@ bool UndoJournal::readNotes(std::vector<JournalNote>& notes) {
         note.from.assign(paths, fromLength);
         note.to.assign(paths + fromLength, toLength);
         if (getInt<8>(head, kNoteChecksumAt) != noteChecksum(head, note.from, note.to) ||
-            note.kind < JournalNote::SetAside || note.kind > JournalNote::Trashed)
+            note.kind < JournalNote::SetAside || note.kind > JournalNote::Rewritten)
             return false;
         notes.push_back(std::move(note));
         at += kNoteHeaderSize + fromLength + toLength;

@@ -72,6 +72,12 @@ struct JournalNote {
         // As SetAside, to the desktop's trash: `to` is its place there, whose description is
         // written before the move. Undo fetches it back from there.
         Trashed = 4,
+        // The file of entry `slot` at `from` is rewritten into `to`, which then takes its
+        // place. Noted before `to` is made (`moved` empty), and again once it exists, still
+        // empty, with what tells the new file: its identity and the length it will have. Undo
+        // takes a file so known for the run's, and the next Undo or GO removes `to` where it
+        // is still that file, or empty.
+        Rewritten = 5,
     };
     Kind kind = SetAside;
     // Undo gives the file its name back once the run's file has left it.

@@ -27,7 +27,14 @@ const platform::DirectoryHandle* DiskActions::directoryOf(const std::string& pat
     const std::size_t cut = path.find_last_of(platform::kSeparator);
     if (cut == std::string::npos) return nullptr;
     name.assign(path, cut + 1);
-    const std::string prefix = path.substr(0, cut + 1);
+    const platform::DirectoryHandle* directory = open(path.substr(0, cut + 1));
+    if (!directory) return nullptr;
+    recent_[1] = recent_[0];
+    recent_[0] = directory;
+    return name.empty() ? nullptr : directory;
+}
+
+const platform::DirectoryHandle* DiskActions::open(const std::string& prefix) {
     auto it = directories_.find(prefix);
     if (it == directories_.end()) {
         // Beyond the limit the path calls answer; a handle once open stays for the run.
@@ -35,10 +42,57 @@ const platform::DirectoryHandle* DiskActions::directoryOf(const std::string& pat
         it = directories_.emplace(prefix, platform::DirectoryHandle()).first;
         it->second.open(prefix);  // stays closed when it fails: the path calls report why
     }
-    if (!it->second.isOpen()) return nullptr;
-    recent_[1] = recent_[0];
-    recent_[0] = &it->second;
-    return name.empty() ? nullptr : recent_[0];
+    return it->second.isOpen() ? &it->second : nullptr;
+}
+
+bool DiskActions::listDirectory(const std::string& directory) {
+    const platform::DirectoryHandle* handle = open(directory);
+    if (!handle) return false;
+    auto [it, added] = listings_.try_emplace(handle);
+    Listing& listing = it->second;
+    // Where names ignore letter case, only the volume can say which name is which.
+    if (!added || handle->ignoresCase()) return listing.usable;
+    bool identities = false;
+    // Read whole first, so that the table is made large enough at once.
+    std::pmr::vector<std::pair<std::string_view, Listed>> read(&listing.arena);
+    const Error e = handle->list(
+        [&](const platform::ListedEntry& entry) {
+            char* name = static_cast<char*>(listing.arena.allocate(entry.name.size(), 1));
+            std::copy(entry.name.begin(), entry.name.end(), name);
+            read.emplace_back(std::string_view(name, entry.name.size()), Listed{entry.id, entry.kindKnown, entry.kind});
+        },
+        identities);
+    listing.usable = !e;
+    if (e) return false;
+    listing.names.reserve(read.size() + 64);  // room for the names the run adds
+    for (const auto& [name, listed] : read) listing.names.try_emplace(std::pmr::string(name, &listing.arena), listed);
+    return true;
+}
+
+DiskActions::Listing* DiskActions::listingOf(const platform::DirectoryHandle* directory) {
+    if (listings_.empty() || !directory) return nullptr;
+    const auto it = listings_.find(directory);
+    return it != listings_.end() && it->second.usable ? &it->second : nullptr;
+}
+
+void DiskActions::moved(const platform::DirectoryHandle& from, const std::string& fromName,
+                        const platform::DirectoryHandle& to, const std::string& toName,
+                        const platform::EntryStatus* seen) {
+    Listed entry;
+    if (seen) entry = {seen->status.id, true, seen->kind};
+    if (Listing* source = listingOf(&from)) {
+        const auto it = source->names.find(std::string_view(fromName));
+        if (it != source->names.end()) {
+            if (!seen) entry = it->second;
+            source->names.erase(it);
+        }
+    }
+    Listing* target = listingOf(&to);
+    if (!target) return;
+    // A move to another volume leaves a copy there, a file of its own.
+    if (from.identity().device != to.identity().device) entry.id.inode = 0;
+    const auto [it, added] = target->names.try_emplace(std::pmr::string(toName, &target->arena), entry);
+    if (!added) it->second = entry;
 }
 
 Error DiskActions::entryKind(const std::string& path, platform::EntryKind& kind) {
@@ -78,6 +132,7 @@ bool DiskActions::taken(const std::string& from, const std::string& to) {
     if (!target) return false;
     if (source->identity() == target->identity() && platform::foldCase(fromName) == platform::foldCase(toName))
         return false;
+    if (const Listing* listing = listingOf(target)) return listing->names.count(std::string_view(toName)) != 0;
     return target->holds(toName);
 }
 
@@ -103,7 +158,18 @@ Error DiskActions::setAttributes(const std::string& path, std::uint16_t attribut
 Error DiskActions::fileIdentity(const std::string& path, platform::FileId& id) {
     std::string& name = name_;
     const platform::DirectoryHandle* directory = directoryOf(path, name);
-    return directory ? directory->fileIdentity(name, id) : platform::fileIdentity(path, id);
+    if (!directory) return platform::fileIdentity(path, id);
+    // A regular file's identity is the listing's; a link's is what it leads to, asked.
+    if (const Listing* listing = listingOf(directory)) {
+        const auto it = listing->names.find(std::string_view(name));
+        if (it == listing->names.end()) return platform::makeError(platform::ErrFileNotFound, path);
+        const Listed& listed = it->second;
+        if (listed.kindKnown && listed.kind == platform::EntryKind::RegularFile && listed.id.inode != 0) {
+            id = listed.id;
+            return {};
+        }
+    }
+    return directory->fileIdentity(name, id);
 }
 
 Error DiskActions::renameNoReplace(const std::string& from, const std::string& to, std::string* stranded) {
@@ -115,7 +181,9 @@ Error DiskActions::renameNoReplace(const std::string& from, const std::string& t
     const platform::DirectoryHandle* source = seen ? seenIn_ : directoryOf(from, fromName);
     const platform::DirectoryHandle* target = source ? directoryOf(to, toName) : nullptr;
     if (!target) return platform::renameNoReplace(from, to, stranded);
-    return source->renameNoReplace(fromName, *target, toName, stranded);
+    if (Error e = source->renameNoReplace(fromName, *target, toName, stranded)) return e;
+    moved(*source, fromName, *target, toName, seen ? &seen_ : nullptr);
+    return {};
 }
 
 Error DiskActions::replaceFile(const std::string& from, const std::string& to) {
@@ -125,7 +193,9 @@ Error DiskActions::replaceFile(const std::string& from, const std::string& to) {
     const platform::DirectoryHandle* source = directoryOf(from, fromName);
     const platform::DirectoryHandle* target = source ? directoryOf(to, toName) : nullptr;
     if (!target) return platform::replaceFile(from, to);
-    return source->replaceFile(fromName, *target, toName);
+    if (Error e = source->replaceFile(fromName, *target, toName)) return e;
+    moved(*source, fromName, *target, toName, nullptr);
+    return {};
 }
 
 PretendedActions::PretendedActions(std::size_t files) {

@@ -15,6 +15,13 @@
 
 namespace engine {
 
+// Lookups by a view of a name, so that asking costs no copy of it. Not noexcept on purpose:
+// libstdc++ then keeps each name's hash beside it, and a lookup compares those, not names.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
 class FileActions {
 public:
     virtual ~FileActions() = default;
@@ -38,6 +45,10 @@ public:
     virtual platform::Error renameNoReplace(const std::string& from, const std::string& to,
                                             std::string* stranded = nullptr) = 0;
     virtual platform::Error replaceFile(const std::string& from, const std::string& to) = 0;
+    // Reads a directory (stored form) once, so that whether its names are taken, and the
+    // identity of the files listed in it, are answered from memory from then on, with the
+    // run's own renames kept in. False where it is not: the questions go to the disk.
+    virtual bool listDirectory(const std::string& directory) = 0;
 };
 
 // Every directory is opened once, and the calls on its files go by name relative to it, so
@@ -57,16 +68,38 @@ public:
                              const platform::FileId* expected = nullptr) override;
     platform::Error renameNoReplace(const std::string& from, const std::string& to, std::string* stranded) override;
     platform::Error replaceFile(const std::string& from, const std::string& to) override;
+    bool listDirectory(const std::string& directory) override;
 
 private:
+    // What a listing knows of a name.
+    struct Listed {
+        platform::FileId id;  // inode 0: to be asked
+        bool kindKnown = false;
+        platform::EntryKind kind = platform::EntryKind::Other;
+    };
+    struct Listing {
+        bool usable = false;
+        std::pmr::monotonic_buffer_resource arena;
+        std::pmr::unordered_map<std::pmr::string, Listed, NameHash, std::equal_to<>> names{&arena};
+    };
+
     // The open directory of a path and the name in it; nullptr where the directory does not
     // open, and the path calls answer instead.
     const platform::DirectoryHandle* directoryOf(const std::string& path, std::string& name);
+    // The open directory of a prefix (stored form); nullptr where it does not open.
+    const platform::DirectoryHandle* open(const std::string& prefix);
+    // The directory's listing, where it was read.
+    Listing* listingOf(const platform::DirectoryHandle* directory);
+    // A rename from one name to another went through: the listings follow it. seen: what the
+    // source was last seen as, where it was.
+    void moved(const platform::DirectoryHandle& from, const std::string& fromName, const platform::DirectoryHandle& to,
+               const std::string& toName, const platform::EntryStatus* seen);
     // Whether path is the entry seen last through its open directory: seenIn_ and seenName_
     // then say where it is, with no lookup.
     bool seenAt(const std::string& path) const { return seenIn_ && path == seenPath_; }
 
     std::unordered_map<std::string, platform::DirectoryHandle> directories_;
+    std::unordered_map<const platform::DirectoryHandle*, Listing> listings_;
     const platform::DirectoryHandle* recent_[2] = {};  // the two found last
     std::string name_, otherName_;  // names in them, kept to spare an allocation a call
     std::string seenPath_;  // empty: nothing seen, or changed since
@@ -94,6 +127,8 @@ public:
                              const platform::FileId* expected = nullptr) override;
     platform::Error renameNoReplace(const std::string& from, const std::string& to, std::string* stranded) override;
     platform::Error replaceFile(const std::string& from, const std::string& to) override;
+    // The dry run keeps what it learns of every name already.
+    bool listDirectory(const std::string&) override { return false; }
 
 private:
     // What the dry run knows of one name.
@@ -104,12 +139,6 @@ private:
         Name* holds = nullptr;                    // the name where that really is, or nothing
         std::string spelled;                      // the path as the disk knows it, once moved
     };
-    // Lookups by a view of a name, so that asking costs no copy of it.
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
-    };
-
     // A name as its directory compares names: case-folded where the volume ignores case.
     // Refers to path itself, or to folded.
     const std::string& key(const std::string& path, std::string& folded);
@@ -124,7 +153,7 @@ private:
 
     // Two names a file, all let go together at the end: one arena holds them.
     std::pmr::monotonic_buffer_resource arena_;
-    std::pmr::unordered_map<std::pmr::string, Name, Hash, std::equal_to<>> names_{&arena_};
+    std::pmr::unordered_map<std::pmr::string, Name, NameHash, std::equal_to<>> names_{&arena_};
     std::string lastPath_;
     Name* last_ = nullptr;
     // The directories last asked whether they ignore letter case: a run has few of them.

@@ -125,6 +125,9 @@ struct RenameEngine::Run : RunOfFile {
 
     bool tagsUsed = false;  // the run reads or writes tags
     bool lastTaken = false;  // the last new name was taken already
+    // A new name was found taken: the destination's names are known from its listing since,
+    // and a name found taken there is handled as taken without a rename that fails first.
+    bool namesTaken = false;
     platform::Trash trash;  // where "Delete Existing File" takes a taken target
     bool asideInTrash = false;  // the file that made room went to the trash
 
@@ -416,9 +419,15 @@ struct RenameEngine::Run : RunOfFile {
         bool attributesCleared = false;
         std::string aside;  // where the existing file was renamed or taken to make room
         asideInTrash = false;
+        // A name the listing has taken is made room at first; the rename after that finds out
+        // whatever changed since, as every rename does (it never replaces).
+        bool knownTaken = namesTaken && !o.optExistingLeave && act.taken(source(), target);
         for (;;) {
             std::string stranded;
-            Error e = act.renameNoReplace(source(), target, &stranded);
+            const bool takenByListing = knownTaken;
+            knownTaken = false;
+            Error e = takenByListing ? platform::makeError(platform::ErrFileExists, target)
+                                     : act.renameNoReplace(source(), target, &stranded);
             if (!e) break;
             if (!stranded.empty()) {
                 strandedAt(stranded, e);
@@ -437,6 +446,10 @@ struct RenameEngine::Run : RunOfFile {
                 report("not renamed: " + e.description);
                 putBack(aside, target);
                 return;
+            }
+            if (!namesTaken) {
+                namesTaken = true;
+                act.listDirectory(destination);
             }
             if (o.optExistingLeave) {
                 lastTaken = true;
@@ -466,7 +479,7 @@ struct RenameEngine::Run : RunOfFile {
                      " is moved to the trash, or deleted where its volume has none");
                 break;
             }
-            if (!renameAside(target, aside)) return;
+            if (!renameAside(target, aside, takenByListing)) return;
         }
 
         cleared.keep();
@@ -507,10 +520,18 @@ struct RenameEngine::Run : RunOfFile {
         // Each name is noted before it is claimed, so that a run stopped at any point leaves
         // nothing in the trash that Undo does not know of.
         platform::TrashPlace place;
+        // What the trash finds there is the one look at the file itself: should it be a file
+        // of this run after all (the listing answered before), it stays.
+        bool runFile = false;
         const bool reserved = trash.reserve(target, place, nullptr, [&](const platform::TrashPlace& p) {
-            return !noteSetAside(JournalNote::Trashed, target, p.file, &p.status);
+            runFile = runFiles.count(p.status.id) != 0;
+            return !runFile && !noteSetAside(JournalNote::Trashed, target, p.file, &p.status);
         });
         if (journalFailure) return Trashed::Refused;
+        if (runFile) {
+            report("not renamed: " + newFileName + " is another file of this run");
+            return Trashed::Refused;
+        }
         if (!reserved) return Trashed::NoTrash;
         if (Error e = trash.moveIn(target, place)) {
             report("not renamed: the existing " + newFileName + " could not be moved to the trash: " + e.description);
@@ -521,8 +542,9 @@ struct RenameEngine::Run : RunOfFile {
         return Trashed::Yes;
     }
 
-    // Renames the taken target aside with the chosen ending. False: the file stays.
-    bool renameAside(const std::string& target, std::string& aside) {
+    // Renames the taken target aside with the chosen ending. False: the file stays. A name
+    // the listing had taken but that is free by now leaves aside empty: the rename is tried.
+    bool renameAside(const std::string& target, std::string& aside, bool takenByListing) {
         const std::string asideName = newName + o.cboExt;
         if (!IsSafeFileName(asideName)) {
             report("not renamed: the existing file cannot be renamed to \"" + asideName + "\"");
@@ -530,6 +552,7 @@ struct RenameEngine::Run : RunOfFile {
         }
         if (!act.pretends() && noteSetAside(JournalNote::SetAside, target, join(destination, asideName))) return false;
         if (Error e = act.renameNoReplace(target, join(destination, asideName))) {
+            if (takenByListing && e.number == platform::ErrFileNotFound) return true;
             report("not renamed: the existing file could not be renamed to " + asideName + ": " + e.description);
             return false;
         }
@@ -775,7 +798,13 @@ struct RenameEngine::Run : RunOfFile {
         platform::FileId destinationId;
         const bool haveDestination = !act.fileIdentity(o.dirDest, destinationId);
         runFiles.reserve(static_cast<std::size_t>(list.size()));
+        // Each directory is read once: the listing gives its files' identities, no stat each.
+        const std::string* listed = nullptr;
         for (const auto& entry : list.entries()) {
+            if (!listed || *listed != entry.directory) {
+                act.listDirectory(entry.directory);
+                listed = &entry.directory;
+            }
             const std::string path = join(entry.directory, entry.name);
             platform::FileId id;
             if (act.fileIdentity(path, id)) continue;

@@ -6,7 +6,9 @@
 #include "platform/Files.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -15,6 +17,16 @@ struct EntryStatus {
     EntryKind kind = EntryKind::Other;
     FileStatus status;
     std::uint32_t mode = 0;  // POSIX permission bits; 0 on Windows
+};
+
+// One entry as a single read of its directory tells it, without a stat of its own.
+struct ListedEntry {
+    std::string_view name;
+    // The identity a stat would give, where the listing's numbers are known to be a stat's
+    // (identities of list()); an inode of 0 where they are not.
+    FileId id;
+    bool kindKnown = false;  // some file systems leave the kind to a stat
+    EntryKind kind = EntryKind::Other;
 };
 
 class DirectoryHandle {
@@ -46,6 +58,11 @@ public:
     // once, on first use).
     bool ignoresCase() const;
 
+    // Reads the directory once and hands each entry but "." and ".." to each. identities: set
+    // where the inode numbers read are those a stat gives, with the directory's device
+    // (ext4, tmpfs, XFS, Btrfs; elsewhere, NFS or an overlay, they may not be). Fails where the
+    // system lists no directory by handle (Windows, where names ignore letter case anyway).
+    Error list(const std::function<void(const ListedEntry&)>& each, bool& identities) const;
     // One stat of the entry at the name.
     Error entry(const std::string& name, EntryStatus& entry) const;
     // As getAttributes, for the name whose entry was just seen: no second stat (POSIX).

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
 
 using platform::DirectoryHandle;
@@ -109,6 +111,45 @@ TEST(DirectoryHandleTest, EntriesAndIdentitiesAsThePathCallsSeeThem) {
     DirectoryHandle folder;
     ASSERT_FALSE(folder.open(dir.file("folder")));
     EXPECT_FALSE(folder.identity() == d.identity());
+}
+
+// One read of the directory: every entry once, each with the kind and identity a stat of it
+// gives (the temporary directory is on ext4 or tmpfs, whose listings carry stat's numbers).
+TEST(DirectoryHandleTest, ListingSaysWhatAStatOfEachEntrySays) {
+    TempDir dir;
+    dir.write("song.mp3", "x");
+    dir.write("other.mp3", "y");
+    dir.mkdir("folder");
+    DirectoryHandle d;
+    ASSERT_FALSE(d.open(dir.stored()));
+    std::map<std::string, platform::ListedEntry> listed;
+    bool identities = false;
+#ifdef _WIN32
+    // Names there ignore letter case: the engine asks each one instead.
+    EXPECT_TRUE(d.list([&](const platform::ListedEntry&) { ADD_FAILURE(); }, identities));
+    EXPECT_FALSE(identities);
+#else
+    std::filesystem::create_symlink(dir.file("song.mp3"), dir.file("link.mp3"));
+    // The name is the listing's to keep only while it is handed over.
+    ASSERT_FALSE(d.list([&](const platform::ListedEntry& e) { EXPECT_TRUE(listed.emplace(e.name, e).second); },
+                        identities));
+    ASSERT_TRUE(identities);
+    ASSERT_EQ(listed.size(), 4u);
+    const std::pair<const char*, platform::EntryKind> kinds[] = {{"song.mp3", platform::EntryKind::RegularFile},
+                                                                 {"other.mp3", platform::EntryKind::RegularFile},
+                                                                 {"link.mp3", platform::EntryKind::SymbolicLink},
+                                                                 {"folder", platform::EntryKind::Directory}};
+    for (const auto& [name, kind] : kinds) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(listed.count(name), 1u);
+        const platform::ListedEntry& e = listed.at(name);
+        platform::EntryStatus byStat;
+        ASSERT_FALSE(d.entry(name, byStat));
+        EXPECT_TRUE(e.kindKnown);
+        EXPECT_EQ(e.kind, kind);
+        EXPECT_EQ(e.id, byStat.status.id);
+    }
+#endif
 }
 
 TEST(DirectoryHandleTest, ReplaceAndRemoveRefuseWhatThePathCallsRefuse) {

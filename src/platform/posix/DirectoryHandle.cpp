@@ -4,8 +4,11 @@
 #include "platform/posix/PosixFiles.h"
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -66,6 +69,56 @@ void DirectoryHandle::close() {
     if (handle_ != -1) ::close(fdOf(handle_));
     handle_ = -1;
     ignoresCase_ = -1;
+}
+
+namespace {
+
+// File systems whose directory entries carry the inode number a stat gives.
+bool listsStatIdentities(int fd) {
+    constexpr long kExt = 0xEF53, kTmpfs = 0x01021994, kXfs = 0x58465342, kBtrfs = 0x9123683E;
+    struct statfs fs;
+    if (::fstatfs(fd, &fs) != 0) return false;
+    const long type = static_cast<long>(fs.f_type);
+    return type == kExt || type == kTmpfs || type == kXfs || type == kBtrfs;
+}
+
+}  // namespace
+
+Error DirectoryHandle::list(const std::function<void(const ListedEntry&)>& each, bool& identities) const {
+    identities = false;
+    // The handle may only be a place to start from: the listing opens the directory itself.
+    int fd;
+    do fd = ::openat(fdOf(handle_), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errorFromErrno(errno, prefix_);
+    const posix::Fd directory(fd);
+    identities = listsStatIdentities(fd);
+    // Large reads: a directory of 32,767 files takes a few calls, not hundreds.
+    constexpr std::size_t kBuffer = 256 * 1024;
+    const std::unique_ptr<char[]> buffer(new char[kBuffer]);
+    ListedEntry listed;
+    for (;;) {
+        const ssize_t n = ::getdents64(fd, buffer.get(), kBuffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errorFromErrno(errno, prefix_);
+        }
+        if (n == 0) return {};
+        for (ssize_t at = 0; at < n;) {
+            const auto* d = reinterpret_cast<const struct dirent64*>(buffer.get() + at);
+            at += d->d_reclen;
+            const char* name = d->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+            listed.name = name;
+            listed.id = {identity_.device, identities ? static_cast<std::uint64_t>(d->d_ino) : 0};
+            listed.kindKnown = d->d_type != DT_UNKNOWN;
+            listed.kind = d->d_type == DT_REG   ? EntryKind::RegularFile
+                          : d->d_type == DT_LNK ? EntryKind::SymbolicLink
+                          : d->d_type == DT_DIR ? EntryKind::Directory
+                                                : EntryKind::Other;
+            each(listed);
+        }
+    }
 }
 
 Error DirectoryHandle::entry(const std::string& name, EntryStatus& entry) const {

@@ -79,6 +79,13 @@ Error DirectoryHandle::getAttributes(const std::string& name, const EntryStatus&
     return platform::getAttributes(pathOf(name), attributes, stored);
 }
 
+// Names here compare without letter case, which a listing kept by exact names cannot answer:
+// the callers ask name by name instead.
+Error DirectoryHandle::list(const std::function<void(const ListedEntry&)>&, bool& identities) const {
+    identities = false;
+    return makeError(ErrPathFileAccess, prefix_ + " is asked name by name");
+}
+
 bool DirectoryHandle::holds(const std::string& name) const { return platform::fileExists(pathOf(name)); }
 
 Error DirectoryHandle::fileIdentity(const std::string& name, FileId& id) const {

@@ -2,8 +2,9 @@
 // The files to convert: ordered, unique (name, directory) pairs, at most 32767 of them.
 // Directories are in stored form (ending with the separator). Names compare exactly.
 #include <cstddef>
+#include <cstdint>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -35,11 +36,11 @@ public:
     void clear();
 
 private:
-    struct EntryHash {
-        std::size_t operator()(const Entry& e) const noexcept;
-    };
+    static std::size_t hashOf(const std::string& name, const std::string& directory);
+    // Positions by the hash of their pair: the index holds no copy of any name.
+    void reindex();
     std::vector<Entry> entries_;
-    std::unordered_set<Entry, EntryHash> index_;
+    std::unordered_multimap<std::size_t, std::uint32_t> index_;
 };
 
 // The stored form of a directory path: separator appended unless it already ends with one.

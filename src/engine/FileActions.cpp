@@ -54,19 +54,23 @@ bool DiskActions::listDirectory(const std::string& directory) {
     if (!added || handle->ignoresCase()) return listing.usable;
     bool identities = false;
     // Read whole first, so that the table is made large enough at once.
-    std::pmr::vector<std::pair<std::string_view, Listed>> read(&listing.arena);
+    std::vector<std::pair<std::string_view, Listed>> read;
     const Error e = handle->list(
         [&](const platform::ListedEntry& entry) {
-            char* name = static_cast<char*>(listing.arena.allocate(entry.name.size(), 1));
-            std::copy(entry.name.begin(), entry.name.end(), name);
-            read.emplace_back(std::string_view(name, entry.name.size()), Listed{entry.id, entry.kindKnown, entry.kind});
+            read.emplace_back(listing.keep(entry.name), Listed{entry.id, entry.kindKnown, entry.kind});
         },
         identities);
     listing.usable = !e;
     if (e) return false;
     listing.names.reserve(read.size() + 64);  // room for the names the run adds
-    for (const auto& [name, listed] : read) listing.names.try_emplace(std::pmr::string(name, &listing.arena), listed);
+    for (const auto& [name, listed] : read) listing.names.try_emplace(name, listed);
     return true;
+}
+
+std::string_view DiskActions::Listing::keep(std::string_view name) {
+    char* kept = static_cast<char*>(arena.allocate(name.size(), 1));
+    std::copy(name.begin(), name.end(), kept);
+    return {kept, name.size()};
 }
 
 DiskActions::Listing* DiskActions::listingOf(const platform::DirectoryHandle* directory) {
@@ -78,6 +82,7 @@ DiskActions::Listing* DiskActions::listingOf(const platform::DirectoryHandle* di
 void DiskActions::moved(const platform::DirectoryHandle& from, const std::string& fromName,
                         const platform::DirectoryHandle& to, const std::string& toName,
                         const platform::EntryStatus* seen) {
+    if (listings_.empty()) return;
     Listed entry;
     if (seen) entry = {seen->status.id, true, seen->kind};
     if (Listing* source = listingOf(&from)) {
@@ -91,8 +96,9 @@ void DiskActions::moved(const platform::DirectoryHandle& from, const std::string
     if (!target) return;
     // A move to another volume leaves a copy there, a file of its own.
     if (from.identity().device != to.identity().device) entry.id.inode = 0;
-    const auto [it, added] = target->names.try_emplace(std::pmr::string(toName, &target->arena), entry);
-    if (!added) it->second = entry;
+    const auto it = target->names.find(std::string_view(toName));
+    if (it != target->names.end()) it->second = entry;
+    else target->names.emplace(target->keep(toName), entry);
 }
 
 Error DiskActions::entryKind(const std::string& path, platform::EntryKind& kind) {
@@ -147,7 +153,7 @@ Error DiskActions::openFile(const std::string& path, platform::File::Mode mode, 
 
 Error DiskActions::getAttributes(const std::string& path, std::uint16_t& attributes, bool* stored) {
     if (!seenAt(path)) return platform::getAttributes(path, attributes, stored);
-    return seenIn_->getAttributes(seenName_, seen_, attributes, stored);
+    return seenIn_->getAttributes(seenName_, seen_, attributes, stored, &path);
 }
 
 Error DiskActions::setAttributes(const std::string& path, std::uint16_t attributes, bool unstored) {

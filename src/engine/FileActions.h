@@ -79,8 +79,10 @@ private:
     };
     struct Listing {
         bool usable = false;
+        // The names, and the table of them, live as long as the run: names are only added.
         std::pmr::monotonic_buffer_resource arena;
-        std::pmr::unordered_map<std::pmr::string, Listed, NameHash, std::equal_to<>> names{&arena};
+        std::pmr::unordered_map<std::string_view, Listed, NameHash> names{&arena};
+        std::string_view keep(std::string_view name);
     };
 
     // The open directory of a path and the name in it; nullptr where the directory does not

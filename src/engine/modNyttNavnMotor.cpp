@@ -349,10 +349,16 @@ struct RenameEngine::Run : RunOfFile {
     // Where identity cannot tell the file again later (another volume, FAT), its content must.
     bool needsFingerprint(bool otherVolume) {
         if (otherVolume) return true;
+        // Files of one directory mostly follow each other: the last answer is at hand.
+        if (keepsIdentityOf_ == directory) return !keepsIdentity_;
         const auto [it, added] = directoryKeepsIdentity.try_emplace(directory, true);
         if (added) it->second = platform::keepsFileIdentity(directory);
-        return !it->second;
+        keepsIdentityOf_ = directory;
+        keepsIdentity_ = it->second;
+        return !keepsIdentity_;
     }
+    std::string keepsIdentityOf_;
+    bool keepsIdentity_ = true;
 
     bool isRunFile(const std::string& path) const {
         platform::FileId id;
@@ -426,7 +432,8 @@ struct RenameEngine::Run : RunOfFile {
             std::string stranded;
             const bool takenByListing = knownTaken;
             knownTaken = false;
-            Error e = takenByListing ? platform::makeError(platform::ErrFileExists, target)
+            // Only the number of a taken target is read, so it is given no description.
+            Error e = takenByListing ? Error{platform::ErrFileExists, {}}
                                      : act.renameNoReplace(source(), target, &stranded);
             if (!e) break;
             if (!stranded.empty()) {
@@ -800,17 +807,20 @@ struct RenameEngine::Run : RunOfFile {
         runFiles.reserve(static_cast<std::size_t>(list.size()));
         // Each directory is read once: the listing gives its files' identities, no stat each.
         const std::string* listed = nullptr;
+        bool listedIgnoresCase = false;
+        std::string path;
         for (const auto& entry : list.entries()) {
             if (!listed || *listed != entry.directory) {
                 act.listDirectory(entry.directory);
                 listed = &entry.directory;
+                listedIgnoresCase = ignoresCase(entry.directory);
             }
-            const std::string path = join(entry.directory, entry.name);
+            path.assign(entry.directory).append(entry.name);
             platform::FileId id;
             if (act.fileIdentity(path, id)) continue;
             runFiles.insert(id);
             if (haveDestination && id.device != destinationId.device) destinationOtherDevice = true;
-            if (ignoresCase(entry.directory)) runNames.insert(platform::foldCase(path));
+            if (listedIgnoresCase) runNames.insert(platform::foldCase(path));
         }
     }
 

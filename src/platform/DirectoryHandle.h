@@ -65,9 +65,10 @@ public:
     Error list(const std::function<void(const ListedEntry&)>& each, bool& identities) const;
     // One stat of the entry at the name.
     Error entry(const std::string& name, EntryStatus& entry) const;
-    // As getAttributes, for the name whose entry was just seen: no second stat (POSIX).
+    // As getAttributes, for the name whose entry was just seen: no second stat (POSIX). path:
+    // the name's whole path, where the caller has it already, so that it is not joined again.
     Error getAttributes(const std::string& name, const EntryStatus& seen, std::uint16_t& attributes,
-                        bool* stored = nullptr) const;
+                        bool* stored = nullptr, const std::string* path = nullptr) const;
     // Whether anything stands at the name (a link counts as itself, whatever it leads to).
     bool holds(const std::string& name) const;
     // The identity of what the name leads to, as fileIdentity.

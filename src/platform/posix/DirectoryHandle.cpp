@@ -132,9 +132,10 @@ Error DirectoryHandle::entry(const std::string& name, EntryStatus& entry) const 
 }
 
 Error DirectoryHandle::getAttributes(const std::string& name, const EntryStatus& seen, std::uint16_t& attributes,
-                                     bool* stored) const {
-    return posix::attributesWithMode(fdOf(handle_), name, pathOf(name), static_cast<mode_t>(seen.mode), attributes,
-                                     stored);
+                                     bool* stored, const std::string* path) const {
+    const auto mode = static_cast<mode_t>(seen.mode);
+    if (path) return posix::attributesWithMode(fdOf(handle_), name, *path, mode, attributes, stored);
+    return posix::attributesWithMode(fdOf(handle_), name, pathOf(name), mode, attributes, stored);
 }
 
 bool DirectoryHandle::holds(const std::string& name) const {

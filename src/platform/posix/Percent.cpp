@@ -17,16 +17,17 @@ std::string percentEscaped(const std::string& text, bool (*escaped)(unsigned cha
     static const char hex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
-    for (const unsigned char c : text) {
-        if (escaped(c)) {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
+    // The plain runs between escapes go in whole, not a character at a time.
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (!escaped(c)) continue;
+        out.append(text, plain, i - plain);
+        const char escape[3] = {'%', hex[c >> 4], hex[c & 15]};
+        out.append(escape, 3);
+        plain = i + 1;
     }
-    return out;
+    return out.append(text, plain, std::string::npos);
 }
 
 bool percentUnescaped(const std::string& text, std::string& out) {

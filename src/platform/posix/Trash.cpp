@@ -29,7 +29,10 @@ constexpr std::size_t kNameMax = 255;
 const std::string kInfoSuffix = ".trashinfo";
 
 std::string join(const std::string& dir, const std::string& name) {
-    return dir == "/" ? "/" + name : dir + "/" + name;
+    std::string path;
+    path.reserve(dir.size() + 1 + name.size());  // one allocation, not three
+    if (dir != "/") path.append(dir);
+    return path.append("/").append(name);
 }
 
 // A rename cannot leave its mount, even within one file system (a bind mount): the mount
@@ -144,6 +147,20 @@ struct Trash::Bins {
     }
     std::time_t dateOf = -1;
     char dateText[32] = {};
+
+    // A description up to the file's name, "[Trash Info]\nPath=" and the directory as the
+    // bin describes it: the same for every file of a directory, so made once for the last one.
+    const std::string& descriptionHead(const Bin& bin, const std::string& dir) {
+        if (headMount == bin.mount && headDir == dir && !head.empty()) return head;
+        std::string prefix = dir == "/" ? dir : dir + "/";
+        if (!bin.topDir.empty()) prefix.erase(0, bin.topDir == "/" ? 1 : bin.topDir.size() + 1);
+        head = "[Trash Info]\nPath=" + percentEncoded(prefix);
+        headMount = bin.mount;
+        headDir = dir;
+        return head;
+    }
+    Mount headMount;
+    std::string headDir, head;
 
     const std::string& canonicalOf(const std::string& dir) {
         auto [it, added] = canonical.try_emplace(dir);
@@ -266,11 +283,8 @@ bool Trash::reserve(const std::string& path, TrashPlace& place, std::string* why
     const Bins::Bin& bin = bins_->binFor(mount, dir);
     if (!bin.usable) return refuse(bin.why);
 
-    const std::string original = join(dir, name);
-    std::string described = original;
-    if (!bin.topDir.empty()) described = bin.topDir == "/" ? original.substr(1) : original.substr(bin.topDir.size() + 1);
-    const std::string text =
-        "[Trash Info]\nPath=" + percentEncoded(described) + "\nDeletionDate=" + bins_->date() + "\n";
+    std::string text = bins_->descriptionHead(bin, dir);
+    text.append(percentEncoded(name)).append("\nDeletionDate=").append(bins_->date()).append("\n");
 
     for (unsigned attempt = 1; attempt <= 1000; ++attempt) {
         const std::string candidate = trashName(name, attempt);
@@ -279,9 +293,9 @@ bool Trash::reserve(const std::string& path, TrashPlace& place, std::string* why
         // without a file is found taken below.
         struct stat st;
         if (::fstatat(bin.filesFd, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) continue;
-        const std::string infoPath = join(bin.info, infoName);
-        if (announce && !announce({join(bin.files, candidate), infoPath, place.status}))
-            return refuse("the place was not noted");
+        std::string infoPath = join(bin.info, infoName);
+        std::string filePath = join(bin.files, candidate);
+        if (announce && !announce({filePath, infoPath, place.status})) return refuse("the place was not noted");
         // O_EXCL: the name is ours once this file is, whoever else trashes files now.
         Fd info(::openat(bin.infoFd, infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!info) {
@@ -298,8 +312,8 @@ bool Trash::reserve(const std::string& path, TrashPlace& place, std::string* why
             ::unlinkat(bin.infoFd, infoName.c_str(), 0);
             return refuse(written.description);
         }
-        place.file = join(bin.files, candidate);
-        place.info = infoPath;
+        place.file = std::move(filePath);
+        place.info = std::move(infoPath);
         return true;
     }
     return refuse("every name tried for " + name + " is taken in " + bin.files);

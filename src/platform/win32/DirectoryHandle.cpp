@@ -75,7 +75,8 @@ Error DirectoryHandle::entry(const std::string& name, EntryStatus& entry) const 
 }
 
 Error DirectoryHandle::getAttributes(const std::string& name, const EntryStatus&, std::uint16_t& attributes,
-                                     bool* stored) const {
+                                     bool* stored, const std::string* path) const {
+    if (path) return platform::getAttributes(*path, attributes, stored);
     return platform::getAttributes(pathOf(name), attributes, stored);
 }
 

@@ -3,7 +3,8 @@
 // again, the attribute read the record keeps, the journal entry before the file is touched,
 // the rename (and, for a taken target, what the chosen handling needs: under "kill" the stat
 // that tells Undo the taken file, its note, its trash description and its move into the home
-// trash of XDG_DATA_HOME), and the record.
+// trash of XDG_DATA_HOME), and the record. Which targets are taken comes from one listing of
+// DST: a file left under "leave" costs its record alone.
 // Names as bmx_rename makes them: "Track " and a running number, or with --track-old the
 // names mmv makes of "Track #1" ("Track " and the old name).
 //
@@ -21,6 +22,7 @@
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -61,6 +63,13 @@ int main(int argc, char** argv) {
         ::closedir(d);
     }
     std::sort(names.begin(), names.end());
+    std::unordered_set<std::string> taken;
+    if (job != "counter") {
+        if (DIR* d = ::opendir(argv[3])) {
+            while (const dirent* e = ::readdir(d)) taken.emplace(e->d_name);
+            ::closedir(d);
+        }
+    }
     const int src = ::open(argv[2], O_PATH | O_DIRECTORY | O_CLOEXEC);
     const int dst = ::open(argv[3], O_PATH | O_DIRECTORY | O_CLOEXEC);
     const int log = ::open(argv[4], O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -88,8 +97,9 @@ int main(int argc, char** argv) {
         const char* name = names[i].c_str();
         target = trackOld ? "Track " + names[i] : "Track " + std::to_string(i + 1) + ".mp3";
         struct stat st;
-        // A taken target under "Don't rename file" is asked for and the file left as it is.
-        if (job == "leave" && ::fstatat(dst, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        // A taken target under "Don't rename file" leaves the file as it is.
+        const bool isTaken = taken.count(target) != 0;
+        if (job == "leave" && isTaken) {
             failed += ::pwrite(log, record, kRecord, static_cast<off_t>(i * kRecord)) != kRecord;
             continue;
         }
@@ -97,7 +107,8 @@ int main(int argc, char** argv) {
         failed += ::statx(src, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0;
         readAttribute(src, srcPath, names[i]);
         failed += ::pwrite(journal, entry, kJournalEntry, static_cast<off_t>(i * kJournalEntry)) != kJournalEntry;
-        if (::renameat2(src, name, dst, target.c_str(), RENAME_NOREPLACE) != 0 && errno == EEXIST && job == "kill") {
+        // A target the listing has taken is made room at before the rename.
+        if (job == "kill" && isTaken) {
             failed += ::fstatat(dst, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0;
             failed += ::pwrite(journal, entry, 128, static_cast<off_t>(names.size() * kJournalEntry) + notes) != 128;
             notes += 128;
@@ -108,8 +119,9 @@ int main(int argc, char** argv) {
             failed += info < 0 || ::write(info, text.data(), text.size()) != static_cast<ssize_t>(text.size());
             if (info >= 0) ::close(info);
             failed += ::renameat2(dst, target.c_str(), trashFiles, target.c_str(), RENAME_NOREPLACE) != 0;
-            failed += ::renameat2(src, name, dst, target.c_str(), RENAME_NOREPLACE) != 0;
         }
+        if (::renameat2(src, name, dst, target.c_str(), RENAME_NOREPLACE) != 0 && !(errno == EEXIST && job == "leave"))
+            ++failed;
         failed += ::pwrite(log, record, kRecord, static_cast<off_t>(i * kRecord)) != kRecord;
     }
     ::close(journal);

@@ -79,6 +79,15 @@ DiskActions::Listing* DiskActions::listingOf(const platform::DirectoryHandle* di
     return it != listings_.end() && it->second.usable ? &it->second : nullptr;
 }
 
+DiskActions::Listed* DiskActions::listed(Listing& listing, std::string_view name) {
+    if (lastListing_ == &listing && lastListedName_ == name) return lastListed_;
+    const auto it = listing.names.find(name);
+    lastListing_ = &listing;
+    lastListedName_.assign(name);
+    lastListed_ = it == listing.names.end() ? nullptr : &it->second;
+    return lastListed_;
+}
+
 void DiskActions::moved(const platform::DirectoryHandle& from, const std::string& fromName,
                         const platform::DirectoryHandle& to, const std::string& toName,
                         const platform::EntryStatus* seen) {
@@ -89,6 +98,7 @@ void DiskActions::moved(const platform::DirectoryHandle& from, const std::string
         const auto it = source->names.find(std::string_view(fromName));
         if (it != source->names.end()) {
             if (!seen) entry = it->second;
+            if (lastListed_ == &it->second) lastListing_ = nullptr;
             source->names.erase(it);
         }
     }
@@ -96,9 +106,12 @@ void DiskActions::moved(const platform::DirectoryHandle& from, const std::string
     if (!target) return;
     // A move to another volume leaves a copy there, a file of its own.
     if (from.identity().device != to.identity().device) entry.id.inode = 0;
-    const auto it = target->names.find(std::string_view(toName));
-    if (it != target->names.end()) it->second = entry;
-    else target->names.emplace(target->keep(toName), entry);
+    if (Listed* there = listed(*target, toName)) {
+        *there = entry;
+    } else {
+        target->names.emplace(target->keep(toName), entry);
+        lastListing_ = nullptr;
+    }
 }
 
 Error DiskActions::entryKind(const std::string& path, platform::EntryKind& kind) {
@@ -138,7 +151,7 @@ bool DiskActions::taken(const std::string& from, const std::string& to) {
     if (!target) return false;
     if (source->identity() == target->identity() && platform::foldCase(fromName) == platform::foldCase(toName))
         return false;
-    if (const Listing* listing = listingOf(target)) return listing->names.count(std::string_view(toName)) != 0;
+    if (Listing* listing = listingOf(target)) return listed(*listing, toName) != nullptr;
     return target->holds(toName);
 }
 
@@ -166,12 +179,11 @@ Error DiskActions::fileIdentity(const std::string& path, platform::FileId& id) {
     const platform::DirectoryHandle* directory = directoryOf(path, name);
     if (!directory) return platform::fileIdentity(path, id);
     // A regular file's identity is the listing's; a link's is what it leads to, asked.
-    if (const Listing* listing = listingOf(directory)) {
-        const auto it = listing->names.find(std::string_view(name));
-        if (it == listing->names.end()) return platform::makeError(platform::ErrFileNotFound, path);
-        const Listed& listed = it->second;
-        if (listed.kindKnown && listed.kind == platform::EntryKind::RegularFile && listed.id.inode != 0) {
-            id = listed.id;
+    if (Listing* listing = listingOf(directory)) {
+        const Listed* there = listed(*listing, name);
+        if (!there) return platform::makeError(platform::ErrFileNotFound, path);
+        if (there->kindKnown && there->kind == platform::EntryKind::RegularFile && there->id.inode != 0) {
+            id = there->id;
             return {};
         }
     }

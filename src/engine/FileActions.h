@@ -92,6 +92,9 @@ private:
     const platform::DirectoryHandle* open(const std::string& prefix);
     // The directory's listing, where it was read.
     Listing* listingOf(const platform::DirectoryHandle* directory);
+    // What the listing has at the name; nullptr where nothing. A file's steps ask about its
+    // target several times in a row: the last answer is kept until its listing changes.
+    Listed* listed(Listing& listing, std::string_view name);
     // A rename from one name to another went through: the listings follow it. seen: what the
     // source was last seen as, where it was.
     void moved(const platform::DirectoryHandle& from, const std::string& fromName, const platform::DirectoryHandle& to,
@@ -102,6 +105,9 @@ private:
 
     std::unordered_map<std::string, platform::DirectoryHandle> directories_;
     std::unordered_map<const platform::DirectoryHandle*, Listing> listings_;
+    const Listing* lastListing_ = nullptr;  // nullptr: no answer kept
+    std::string lastListedName_;
+    Listed* lastListed_ = nullptr;
     const platform::DirectoryHandle* recent_[2] = {};  // the two found last
     std::string name_, otherName_;  // names in them, kept to spare an allocation a call
     std::string seenPath_;  // empty: nothing seen, or changed since

@@ -91,7 +91,6 @@ bool TagStep::write() {
 namespace {
 
 const std::string kV2Left = "its ID3v2 tag was left as it is: ";
-const char* const kNoRoom = "the new values do not fit in the room it has";
 
 std::string trimmed(const std::string& text) {
     const std::size_t first = text.find_first_not_of(' ');
@@ -132,14 +131,26 @@ void TagStep::writeV2() {
         run_.report(kV2Left + plan.rewrite.refused);
         return;
     }
-    if (!plan.rewrite.inPlace) {
-        run_.report(kV2Left + kNoRoom);
+    if (run_.noteTagRegion(plan.oldRegion, plan.rewrite.image, plan.temporary)) return;
+    if (plan.rewrite.inPlace) {
+        Error e = file_.handle.writable() ? Error{} : file_.handle.reopenForWriting();
+        if (!e) e = id3::ApplyID3v2Write(file_.handle, file_.source, plan);
+        if (e) run_.report("its ID3v2 tag could not be written: " + e.description);
         return;
     }
-    if (run_.noteTagRegion(plan.oldRegion, plan.rewrite.image)) return;
-    Error e = file_.handle.writable() ? Error{} : file_.handle.reopenForWriting();
-    if (!e) e = id3::ApplyID3v2Write(file_.handle, file_.source, plan);
+    // The new tag does not fit: the file is made anew beside it, which then takes its place.
+    const platform::FileId checked = file_.handle.identity();
+    platform::FileId made;
+    platform::HeadReplacement checks;
+    checks.note = [&](const platform::FileStatus* status) {
+        if (status) made = status->id;
+        return run_.noteRewrite(plan.temporary, status);
+    };
+    const Error e = id3::ApplyID3v2Write(file_.handle, file_.source, plan, checks);
     if (e) run_.report("its ID3v2 tag could not be written: " + e.description);
+    else file_.rewrittenAs = made;
+    // The steps that follow go through a handle on the file there now, and on no other.
+    act_.openFile(file_.source, platform::File::Mode::ReadWrite, file_.handle, e ? &checked : &made);
 }
 
 void TagStep::tellTags() {
@@ -155,7 +166,6 @@ void TagStep::tellTags() {
     // GO reports these in the same words.
     const id3::ID3v2Rewrite rewrite = id3::RewriteID3v2(region, v2Changes());
     if (!rewrite.refused.empty()) run_.report(kV2Left + rewrite.refused);
-    else if (!rewrite.inPlace) run_.report(kV2Left + kNoRoom);
     else plannedTags_ = "ID3v1 and ID3v2";
 }
 

@@ -27,10 +27,14 @@ public:
     virtual platform::Error noteChange(std::uint8_t journalFlags) = 0;
     // Through the file's checked handle.
     virtual platform::Error setAttributes(std::uint16_t attributes) = 0;
-    // The ID3v2 tag region the file has and the one the run writes over it, noted for undo
-    // before the file is touched; an error stops the run.
+    // The ID3v2 tag region the file has and the one the run writes over it (through
+    // temporary, where the file is rewritten), noted for undo before the file is touched; an
+    // error stops the run.
     virtual platform::Error noteTagRegion(const std::vector<std::uint8_t>& oldRegion,
-                                          const std::vector<std::uint8_t>& image) = 0;
+                                          const std::vector<std::uint8_t>& image, const std::string& temporary) = 0;
+    // The file is rewritten into temporary: noted before it is made (made null) and once it
+    // is there, with what tells the new file. An error stops the run.
+    virtual platform::Error noteRewrite(const std::string& temporary, const platform::FileStatus* made) = 0;
 };
 
 // The file in hand as the run holds it; the tag step fills the tag fields of its record and entry.
@@ -39,6 +43,8 @@ struct FileInHand {
     const std::string& directory;
     const std::string& source;  // directory and name joined
     platform::File& handle;      // on the file checked, and on no other
+    // The identity of the file that took its place when its tag was rewritten; else empty.
+    platform::FileId& rewrittenAs;
     platform::Error& openError;  // why the handle did not open
     JournalEntry& entry;
     UndoRecord& record;

@@ -80,11 +80,29 @@ std::string setAsideAs(const JournalNote& note) {
     return (note.kind == JournalNote::Trashed ? "the file moved to the trash as " : "the file set aside as ") + note.to;
 }
 
+// The new file of a rewrite of a file, still at its name of our own: the rewrite was cut short
+// before it took the file's place. Ours where it is the file noted, or still empty.
+bool isTheUnfinishedRewrite(const JournalNote& note) {
+    platform::FileStatus st;
+    if (platform::fileStatus(note.to, st)) return false;
+    if (note.moved.id == platform::FileId{}) return st.size == 0;
+    return st.id == note.moved.id && (st.created == 0 || note.moved.created == 0 || st.created == note.moved.created);
+}
+
 // A name of our own that a move cut short left: the file itself gets the name it had back, a
 // copy in the making goes. True when nothing is left to do.
 bool finishTemporary(const JournalNote& note, std::vector<std::string>& problems) {
     platform::EntryKind kind;
     if (!platform::entryThere(note.to, kind)) return true;  // it went where it was going
+    if (note.kind == JournalNote::Rewritten) {
+        if (!isTheUnfinishedRewrite(note)) return true;  // another file has that name now
+        platform::setAttributes(note.to, platform::AttrNormal);
+        if (Error e = platform::removeFile(note.to)) {
+            report(problems, note.from, "the unfinished rewrite " + note.to + " could not be removed: " + e.description);
+            return false;
+        }
+        return true;
+    }
     if (note.kind == JournalNote::TemporaryCopy) {
         if (!holdsTheStartOf(note.to, note.from, false)) {
             report(problems, note.from, "a copy of it may be left as " + note.to);
@@ -114,6 +132,9 @@ public:
     bool retry = false;
     // The ID3v2 tag region the run wrote over the file in hand, and the one it had.
     const ID3v2UndoEntry* tagRegion = nullptr;
+    // What tells the files that took the place of the file in hand when its tag was rewritten
+    // (by the run, or by an Undo cut short).
+    std::vector<platform::FileStatus> rewrites;
 
     explicit Undo(UndoJournal* journal) : journal_(journal) {}
 
@@ -168,10 +189,10 @@ public:
             // A copy came back from the other volume: a new file, known by this identity now.
             if (otherVolume && !platform::fileIdentity(oldPath, e.produced)) journal_->write(number, e);
         }
+        // The ID3v2 tag first: a rewritten file gets its old length back, which the ID3v1
+        // tag's check asks for.
+        if (tagRegion) restoreID3v2(number, oldPath);
         if (e.flags & JournalEntry::TagPlanned) restoreTag(e, oldPath);
-        if (tagRegion)
-            if (Error r = id3::RestoreID3v2(oldPath, tagRegion->oldRegion, tagRegion->image, tagRegion->temporary))
-                fail(oldPath, "its old ID3v2 tag could not be written back: " + r.description);
         // A copy to another volume and back may not keep every attribute.
         if ((e.flags & (JournalEntry::AttributesChanged | JournalEntry::OtherVolume)) &&
             e.oldAttributes != kAttributesUnknown)
@@ -247,6 +268,30 @@ private:
     // The file whose tag went back, still open: its attributes go back through the same handle.
     platform::File tagged_;
 
+    // Where the lengths differ, the old region goes back through a file made anew, as the run
+    // made it: the journal hears of that file before it is there.
+    void restoreID3v2(std::uint32_t number, const std::string& path) {
+        platform::HeadReplacement checks;
+        checks.note = [&](const platform::FileStatus* made) {
+            JournalNote note;
+            note.kind = JournalNote::Rewritten;
+            note.slot = number;
+            note.from = path;
+            note.to = tagRegion->temporary;
+            if (made) note.moved = *made;
+            return journal_->addNote(note);
+        };
+        if (Error r = id3::RestoreID3v2(path, tagRegion->oldRegion, tagRegion->image, tagRegion->temporary, checks))
+            fail(path, "its old ID3v2 tag could not be written back: " + r.description);
+    }
+
+    bool isARewrite(const platform::FileStatus& st) const {
+        return std::any_of(rewrites.begin(), rewrites.end(), [&](const platform::FileStatus& made) {
+            return st.id == made.id && st.size == made.size &&
+                   (st.created == 0 || made.created == 0 || st.created == made.created);
+        });
+    }
+
     Error setAttributes(const std::string& path, std::uint16_t attributes, bool unstored = false) {
         return tagged_.isOpen() ? tagged_.setAttributes(attributes, unstored)
                                 : disk_.setAttributes(path, attributes, unstored);
@@ -258,8 +303,12 @@ private:
     bool isTheFile(const JournalEntry& e, const std::string& path) {
         platform::FileStatus st;
         if (disk_.fileStatus(path, st)) return false;
+        // A file rewritten for its ID3v2 tag is known by what was noted of the new one.
+        if (isARewrite(st)) return true;
         const std::uint64_t tagged = e.source.size + ((e.flags & JournalEntry::TagAppended) ? id3::kTagSize : 0);
-        const bool lengthLeft = st.size == e.source.size || st.size == tagged;
+        const bool lengthLeft = st.size == e.source.size || st.size == tagged ||
+                                std::any_of(rewrites.begin(), rewrites.end(),
+                                            [&](const platform::FileStatus& made) { return st.size == made.size; });
         if (st.id == e.source.id) {
             // A number given again to a later file comes with another time of creation; where
             // the file system keeps none, mostly with another length: the run leaves only two.
@@ -364,9 +413,12 @@ UndoOutcome UndoLastRun(const std::string& undoLogPath, UserInterface& ui) {
         undo.fail(journalPath, "a note of the undo journal cannot be read: a file the run set aside or moved may "
                                "not get its name back");
     std::unordered_multimap<std::uint32_t, const JournalNote*> setAside;
+    std::unordered_map<std::uint32_t, std::vector<platform::FileStatus>> rewrites;
     for (const JournalNote& note : notes) {
         if (note.setsAside()) setAside.emplace(note.slot, &note);
         else if (!finishTemporary(note, undo.problems)) undo.retry = true;
+        if (note.kind == JournalNote::Rewritten && note.moved.id != platform::FileId{})
+            rewrites[note.slot].push_back(note.moved);
     }
 
     // Last record first: a file that took another's old name gives it back first.
@@ -415,6 +467,8 @@ UndoOutcome UndoLastRun(const std::string& undoLogPath, UserInterface& ui) {
         // The regions are read one file at a time, and let go after it.
         const auto region = tagRegions.find(n);
         undo.tagRegion = nullptr;
+        const auto rewritten = rewrites.find(n);
+        undo.rewrites = rewritten != rewrites.end() ? std::move(rewritten->second) : std::vector<platform::FileStatus>{};
         if (region != tagRegions.end() && region->second.key == JournalEntry::keyOf(e.oldName, e.sourceDir)) {
             if (store.load(region->second)) undo.fail(oldPath, "its old ID3v2 tag could not be read back");
             else undo.tagRegion = &region->second;

@@ -143,6 +143,7 @@ struct RenameEngine::Run : RunOfFile {
     // through it, never by the name, which another file or a link may have taken meanwhile.
     platform::File tagFile;
     Error tagOpenError;  // why it did not open for the tag
+    platform::FileId rewrittenAs;  // the file that took its place when its tag was rewritten
     std::string sourcePath;
     bool isLink = false;  // renamed as a link; nothing is changed through it
     std::uint32_t number = 0;  // of its record
@@ -155,7 +156,7 @@ struct RenameEngine::Run : RunOfFile {
     bool moved = false;
 
     TagStep tags{engine.tagState_, o, act, *this,
-                 FileInHand{fileName, directory, sourcePath, tagFile, tagOpenError, entry, currentRecord}};
+                 FileInHand{fileName, directory, sourcePath, tagFile, rewrittenAs, tagOpenError, entry, currentRecord}};
 
     Run(RenameEngine& e, const RenameOptions& options, const ConversionList& l, FileActions& actions)
         : engine(e), o(options), list(l), act(actions) {}
@@ -177,9 +178,29 @@ struct RenameEngine::Run : RunOfFile {
         return {};
     }
 
-    Error noteTagRegion(const std::vector<std::uint8_t>& oldRegion, const std::vector<std::uint8_t>& image) override {
+    Error noteTagRegion(const std::vector<std::uint8_t>& oldRegion, const std::vector<std::uint8_t>& image,
+                        const std::string& temporary) override {
         if (act.pretends()) return {};
-        if (Error e = tagRegions.add({number, JournalEntry::keyOf(entry.oldName, entry.sourceDir), oldRegion, image, {}})) {
+        const std::uint64_t key = JournalEntry::keyOf(entry.oldName, entry.sourceDir);
+        if (Error e = tagRegions.add({number, key, oldRegion, image, temporary})) {
+            journalFailure = e;
+            return e;
+        }
+        return {};
+    }
+
+    Error noteRewrite(const std::string& temporary, const platform::FileStatus* made) override {
+        JournalNote note;
+        note.kind = JournalNote::Rewritten;
+        note.slot = number;
+        note.from = source();
+        note.to = temporary;
+        if (made) {
+            note.moved = *made;
+            // The new file is as much the run's as the one it replaces.
+            if (guardRunFiles) runFiles.insert(made->id);
+        }
+        if (Error e = journal.addNote(note)) {
             journalFailure = e;
             return e;
         }
@@ -320,7 +341,8 @@ struct RenameEngine::Run : RunOfFile {
     // or a link in its place is not opened: 53, and the file is passed over.
     Error checkedHandle() {
         if (tagFile.isOpen()) return {};
-        return act.openFile(source(), platform::File::Mode::Read, tagFile, &entry.source.id);
+        const platform::FileId& checked = rewrittenAs != platform::FileId{} ? rewrittenAs : entry.source.id;
+        return act.openFile(source(), platform::File::Mode::Read, tagFile, &checked);
     }
     // The source's attributes, through its checked handle.
     Error setAttributes(std::uint16_t attributes) override {
@@ -658,6 +680,7 @@ struct RenameEngine::Run : RunOfFile {
         moved = false;
         tagFile.close();
         tagOpenError = {};
+        rewrittenAs = {};
         emptyTagFields.clear();
         // The name parts and WriteTag read this file's tag one after the other: once is enough.
         if (tagsUsed) id3::ShareTagReads(engine.tagState_, source());

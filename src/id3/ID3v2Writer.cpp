@@ -302,18 +302,22 @@ platform::Error PlanID3v2Write(platform::File& file, const std::string& path, co
     return {};
 }
 
-platform::Error ApplyID3v2Write(platform::File& file, const std::string& path, const ID3v2Write& plan) {
+platform::Error ApplyID3v2Write(platform::File& file, const std::string& path, const ID3v2Write& plan,
+                                platform::HeadReplacement checks) {
     if (!plan.writes()) return {};
     const auto& image = plan.rewrite.image;
     if (!plan.rewrite.inPlace) {
+        const platform::FileId checked = file.identity();
+        if (!checks.expected) checks.expected = &checked;
         file.close();
-        return platform::replaceHead(path, plan.oldRegion.size(), image.data(), image.size(), plan.temporary);
+        return platform::replaceHead(path, plan.oldRegion.size(), image.data(), image.size(), plan.temporary, checks);
     }
     return writeOver(file, plan.oldRegion, image);
 }
 
 platform::Error RestoreID3v2(const std::string& path, const std::vector<std::uint8_t>& oldRegion,
-                             const std::vector<std::uint8_t>& image, const std::string& temporary) {
+                             const std::vector<std::uint8_t>& image, const std::string& temporary,
+                             const platform::HeadReplacement& checks) {
     if (auto e = platform::setAttributes(path, platform::AttrNormal)) return e;
     platform::File file;
     if (auto e = file.open(path, platform::File::Mode::ReadWrite)) return e;
@@ -336,7 +340,7 @@ platform::Error RestoreID3v2(const std::string& path, const std::vector<std::uin
         return writeOver(file, now, oldRegion);
     }
     file.close();
-    return platform::replaceHead(path, image.size(), oldRegion.data(), oldRegion.size(), temporary);
+    return platform::replaceHead(path, image.size(), oldRegion.data(), oldRegion.size(), temporary, checks);
 }
 
 }  // namespace id3

@@ -63,9 +63,11 @@ platform::Error PlanID3v2Write(platform::File& file, const std::string& path, co
 
 // Carries a plan out. In place, the bytes of the region that change go in one write through
 // file (open for writing), and nothing else of the file moves. Else the audio is copied once,
-// behind the new tag, into plan.temporary, which then replaces path (platform::replaceHead);
-// file is closed for that, as Windows does not replace an open file.
-platform::Error ApplyID3v2Write(platform::File& file, const std::string& path, const ID3v2Write& plan);
+// behind the new tag, into plan.temporary, which then replaces path (platform::replaceHead,
+// told what checks has, and that path is still the file open); file is closed for that, as
+// Windows does not replace an open file.
+platform::Error ApplyID3v2Write(platform::File& file, const std::string& path, const ID3v2Write& plan,
+                                platform::HeadReplacement checks = {});
 
 // Undo of a write: puts oldRegion back at the start of path, but only over the tag the write
 // left there. The file must start with image, or, where a write in place was cut short, with
@@ -73,6 +75,7 @@ platform::Error ApplyID3v2Write(platform::File& file, const std::string& path, c
 // as it is. In place where the lengths are equal, else through temporary as a rewrite does.
 // Attributes are cleared first, as a read-only file must take its tag back.
 platform::Error RestoreID3v2(const std::string& path, const std::vector<std::uint8_t>& oldRegion,
-                             const std::vector<std::uint8_t>& image, const std::string& temporary);
+                             const std::vector<std::uint8_t>& image, const std::string& temporary,
+                             const platform::HeadReplacement& checks = {});
 
 }  // namespace id3

@@ -46,15 +46,6 @@ Error findMoveLeftovers(const std::string& to, std::vector<std::string>& paths);
 // A name beside path, free when asked, for a file that is to take path's place: of the kind
 // findMoveLeftovers finds, so that the caller can note it before the file is made.
 Error temporaryNameBeside(const std::string& path, std::string& temporary);
-// Gives the regular file at path a new head: head, then the file's bytes from oldHeadSize on,
-// are written once into temporary (a name from temporaryNameBeside, created here and never
-// over an existing file), flushed, and put in path's place by one rename. The permissions,
-// attributes and extended attributes go with it. Until that rename the file is untouched; a
-// failure before it removes the temporary file. A read-only file is refused (75), as
-// replaceFile refuses it, and so is one shorter than oldHeadSize. No handle on path may be
-// open: Windows does not replace an open file.
-Error replaceHead(const std::string& path, std::uint64_t oldHeadSize, const void* head, std::size_t headSize,
-                  const std::string& temporary);
 Error removeFile(const std::string& path);
 // stored and unstored as for File::getAttributes and File::setAttributes.
 Error getAttributes(const std::string& path, std::uint16_t& attributes, bool* stored = nullptr);
@@ -106,6 +97,24 @@ Error fileStatus(const std::string& path, FileStatus& status);
 // False where the file system at path may give a file another identity later: FAT and exFAT
 // number files afresh at every mount (and on Windows by the place of their entry).
 bool keepsFileIdentity(const std::string& path);
+
+// Gives the regular file at path a new head: head, then the file's bytes from oldHeadSize on,
+// are written once into temporary (a name from temporaryNameBeside, created here and never
+// over an existing file), flushed, and put in path's place by one rename. The permissions,
+// attributes and extended attributes go with it. Until that rename the file is untouched; a
+// failure before it removes the temporary file. A read-only file is refused (75), as
+// replaceFile refuses it, and so is one shorter than oldHeadSize. No handle on path may be
+// open: Windows does not replace an open file.
+struct HeadReplacement {
+    // What path must still be: another file there is not touched (53).
+    const FileId* expected = nullptr;
+    // Told before the temporary is made (made null), and once it exists, still empty, with
+    // what will tell the new file (its identity, and the length it will have), so that a
+    // journal knows both before they are needed. An error stops there.
+    std::function<Error(const FileStatus* made)> note;
+};
+Error replaceHead(const std::string& path, std::uint64_t oldHeadSize, const void* head, std::size_t headSize,
+                  const std::string& temporary, const HeadReplacement& checks = {});
 
 // Byte access at offsets. Open never creates, except CreateOrEmpty.
 class File {

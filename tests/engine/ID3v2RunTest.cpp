@@ -25,6 +25,7 @@ struct Case {
     std::string tag;             // the file's ID3v2 tag region
     bool v2Option;               // "ID3v1, and the ID3v2 tag the file has"
     bool v2Written;              // TagLib then sees the new title and artist
+    bool rewritten;              // the tag grows: the file is made anew, the audio behind the new tag
     std::vector<std::string> kept;  // bytes the new tag still has, each whole
     std::string reported;        // the start of the run's report line for the file; empty: none
     std::string plannedTags;     // what the dry run says
@@ -38,18 +39,22 @@ std::vector<Case> cases() {
     const std::string body23 = title23 + artist23 + pic23 + user23 + priv23;
     const std::string pic24 = frame24("APIC", picture()), user24 = frame24("TXXX", kUserText);
     const std::string body24 = frame24("TIT2", latin1("Old Title")) + pic24 + frame24("TPE1", latin1("Old Artist")) + user24;
+    const std::string pic22 = frame22("PIC", std::string("\0JPG\x03\0", 6) + picture()), user22 = frame22("TXX", kUserText);
+    const std::string body22 = frame22("TT2", latin1("Old Title")) + pic22 + frame22("TP1", latin1("Old Artist")) + user22;
     const std::string left = "its ID3v2 tag was left as it is: ";
     return {
-        {"V23WithPaddingAndPicture", tag(3, 0, body23 + std::string(1024, '\0')), true, true, {pic23, user23, priv23}, "",
+        {"V23WithPaddingAndPicture", tag(3, 0, body23 + std::string(1024, '\0')), true, true, false,
+         {pic23, user23, priv23}, "", "ID3v1 and ID3v2"},
+        {"V24WithPaddingAndPicture", tag(4, 0, body24 + std::string(512, '\0')), true, true, false, {pic24, user24}, "",
          "ID3v1 and ID3v2"},
-        {"V24WithPaddingAndPicture", tag(4, 0, body24 + std::string(512, '\0')), true, true, {pic24, user24}, "",
+        {"V22WithPaddingAndPicture", tag(2, 0, body22 + std::string(512, '\0')), true, true, false, {pic22, user22}, "",
          "ID3v1 and ID3v2"},
-        {"V23WithoutRoom", tag(3, 0, body23), true, false, {}, left + "the new values do not fit in the room it has",
-         "ID3v1"},
-        {"V23Unsynchronised", tag(3, 0x80, unsynchronised(body23) + std::string(256, '\0')), true, false, {}, left,
-         "ID3v1"},
-        {"ID3v1Only", tag(3, 0, body23 + std::string(1024, '\0')), false, false, {}, "", "ID3v1"},
-        {"NoID3v2Tag", "", true, false, {}, "", "ID3v1"},
+        {"V23WithoutRoom", tag(3, 0, body23), true, true, true, {pic23, user23, priv23}, "", "ID3v1 and ID3v2"},
+        {"V24WithoutRoom", tag(4, 0, body24), true, true, true, {pic24, user24}, "", "ID3v1 and ID3v2"},
+        {"V23Unsynchronised", tag(3, 0x80, unsynchronised(body23) + std::string(256, '\0')), true, false, false, {},
+         left, "ID3v1"},
+        {"ID3v1Only", tag(3, 0, body23 + std::string(1024, '\0')), false, false, false, {}, "", "ID3v1"},
+        {"NoID3v2Tag", "", true, false, false, {}, "", "ID3v1"},
     };
 }
 
@@ -93,10 +98,19 @@ TEST_P(ID3v2Run, OthersSeeTheNewValuesAndUndoGivesTheFileBack) {
 
     ASSERT_TRUE(std::filesystem::exists(tmp.file("renamed.mp3")));
     const std::string after = testsupport::TempDir::readFile(tmp.file("renamed.mp3"));
-    // The audio frames stay, right behind the tag region, which kept its length.
-    ASSERT_GE(after.size(), before.size());
-    EXPECT_EQ(after.substr(c.tag.size(), kAudioFrames.size()), kAudioFrames);
-    EXPECT_EQ(after.size(), before.size() + 128);  // the ID3v1 tag appended
+    // The audio frames stay, right behind the tag region, which keeps its length unless the
+    // new tag does not fit; then it has room for the next change.
+    std::size_t region = c.tag.size();
+    if (c.rewritten) {
+        ASSERT_GE(after.size(), 10u);
+        region = 10;
+        for (int i = 6; i < 10; ++i) region += static_cast<std::size_t>(after[i] & 0x7f) << (7 * (9 - i));
+        ASSERT_GT(region, c.tag.size() + 1024);
+        EXPECT_EQ(after.substr(region - 1024, 1024), std::string(1024, '\0')) << "no padding";
+    }
+    ASSERT_GE(after.size(), region + kAudioFrames.size());
+    EXPECT_EQ(after.substr(region, kAudioFrames.size()), kAudioFrames);
+    EXPECT_EQ(after.size(), region + kAudioFrames.size() + 128);  // the ID3v1 tag appended
     if (c.v2Written) {
         for (const std::string& frame : c.kept) EXPECT_NE(after.find(frame), std::string::npos) << "a kept frame changed";
     } else {

@@ -88,6 +88,9 @@ std::vector<KillCase> killCasesOf(const KillPoint (&points)[N]) {
             if (other || !k.otherVolumeOnly) cases.push_back({k, other});
     return cases;
 }
+inline void PrintTo(const KillCase& c, std::ostream* os) {
+    *os << (c.otherVolume ? "onto another volume, " : "") << c.point.name;
+}
 inline std::string killCaseName(const ::testing::TestParamInfo<KillCase>& info) {
     return std::string(info.param.otherVolume ? "OtherVolume_" : "SameVolume_") + info.param.point.name;
 }
@@ -119,6 +122,15 @@ inline bool killedAt(const KillPoint& k, const std::function<void()>& work) {
 inline std::string v2Tag() {
     using id3test::frame23, id3test::latin1;
     return id3test::tag(3, 0, frame23("TIT2", latin1("Alpha")) + frame23("TPE1", latin1("Artist")) + std::string(300, '\0'));
+}
+
+// An ID3v2.3 tag with a picture and no room for the new values: the run rewrites the file.
+inline std::string v2TagWithoutRoom() {
+    using id3test::frame23, id3test::latin1;
+    std::string picture(2000, '\0');
+    for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<char>(i * 13 + 1);
+    return id3test::tag(3, 0, frame23("TIT2", latin1("Delta")) + frame23("TPE1", latin1("Artist")) +
+                                  frame23("APIC", std::string("\0image/png\0\x03\0", 13) + picture));
 }
 
 // Three files: a tagged one (its ID3v1 and ID3v2 tags are rewritten in place), an untagged
@@ -160,11 +172,11 @@ protected:
         options.optID3Num = true;
         options.txtID3NumStart = "1";
     }
-    void go() {
+    void go(std::initializer_list<const char*> names = {"a.mp3", "b.mp3", "c.mp3"}) {
         Recorder ui;
         engine::RenameEngine engine(ui, logDir.file("undo.dat"));
         engine::ConversionList list;
-        for (const char* n : {"a.mp3", "b.mp3", "c.mp3"}) list.add(n, (tmp.path() / "src" / "").string());
+        for (const char* n : names) list.add(n, (tmp.path() / "src" / "").string());
         engine.Go(options, list);
     }
     std::vector<std::string> undo() {

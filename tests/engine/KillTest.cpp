@@ -46,6 +46,81 @@ TEST_P(KilledRun, UndoInANewProcessGivesEveryFileBack) {
 
 INSTANTIATE_TEST_SUITE_P(KillPoints, KilledRun, ::testing::ValuesIn(killCasesOf(kRunKills)), killCaseName);
 
+// A file whose ID3v2 tag does not fit is made anew beside itself, and that file takes its
+// place: killed at any step of that, Undo gives it back byte for byte, with nothing left beside it.
+const KillPoint kRewriteKills[] = {
+    {"BeforeTheOldRegionIsKept", Operation::Append, "undo.dat.id3v2", 2, false},
+    {"BeforeTheNewFileIsMade", Operation::Open, "*/.d.mp3.bmx-tmp-", 1, false},
+    {"BeforeTheNewFileIsKnown", Operation::Identity, "*/.d.mp3.bmx-tmp-", 1, false},
+    {"WhileTheNewFileIsWritten", Operation::Write, "*/.d.mp3.bmx-tmp-", 2, false},
+    {"BeforeTheNewFileTakesItsPlace", Operation::Rename, "*/.d.mp3.bmx-tmp-", 1, false},
+    {"BeforeTheChosenAttributesGoOnTheNewFile", Operation::SetAttributes, "src/d.mp3", 3, false},
+    {"BeforeTheRewrittenFileIsRenamed", Operation::Rename, "src/d.mp3", 1, false},
+    {"BeforeTheRewrittenFileIsCopied", Operation::Write, "*.n 1.mp3.bmx-tmp-", 1, true},
+    {"BeforeItsRecord", Operation::Write, "undo.dat", 1, false},
+};
+
+class KilledRewrite : public KillTest, public ::testing::WithParamInterface<KillCase> {
+protected:
+    void prepareRewrite(bool otherVolume) {
+        prepare(otherVolume);
+        tmp.write("src/d.mp3", v2TagWithoutRoom() + audio('d') + tag("Delta", 5));
+        ASSERT_FALSE(platform::setAttributes(tmp.file("src/d.mp3"), platform::AttrReadOnly | platform::AttrHidden));
+    }
+};
+
+TEST_P(KilledRewrite, UndoInANewProcessGivesTheFileBack) {
+    const KillCase& c = GetParam();
+    if (c.otherVolume && !otherVolumeAvailable())
+        GTEST_SKIP() << "needs /dev/shm on another file system, with user extended attributes";
+    prepareRewrite(c.otherVolume);
+    const State before = stateOf(tmp.path() / "src");
+    ASSERT_TRUE(killedAt(c.point, [&] { go({"d.mp3"}); })) << "the run never reached " << c.point.name;
+    EXPECT_NE(stateOf(tmp.path() / "src"), before);
+
+    const std::vector<std::string> messages = undo();
+    EXPECT_EQ(stateOf(tmp.path() / "src"), before);
+    EXPECT_TRUE(stateOf(destination).empty());
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(KillPoints, KilledRewrite, ::testing::ValuesIn(killCasesOf(kRewriteKills)), killCaseName);
+
+// Undo puts the old tag back through a file made anew as well: killed at any step of that, the
+// next Undo ends exact, and one more changes nothing.
+const KillPoint kRewriteUndoKills[] = {
+    {"BeforeTheOldFileIsMade", Operation::Open, "*/.d.mp3.bmx-tmp-", 1, false},
+    // Undo looks twice at the name first, for what the run may have left there.
+    {"BeforeTheOldFileIsKnown", Operation::Identity, "*/.d.mp3.bmx-tmp-", 3, false},
+    {"WhileTheOldFileIsWritten", Operation::Write, "*/.d.mp3.bmx-tmp-", 2, false},
+    {"BeforeTheOldFileTakesItsPlace", Operation::Rename, "*/.d.mp3.bmx-tmp-", 1, false},
+    {"BeforeTheID3v1TagGoesBack", Operation::Write, "src/d.mp3", 1, false},
+};
+
+class KilledRewriteUndo : public KilledRewrite {};
+
+TEST_P(KilledRewriteUndo, TheNextUndoEndsExact) {
+    const KillCase& c = GetParam();
+    if (c.otherVolume && !otherVolumeAvailable())
+        GTEST_SKIP() << "needs /dev/shm on another file system, with user extended attributes";
+    prepareRewrite(c.otherVolume);
+    const State before = stateOf(tmp.path() / "src");
+    go({"d.mp3"});
+    ASSERT_EQ(stateOf(destination).size(), 1u);
+    ASSERT_TRUE(killedAt(c.point, [&] { undo(); })) << "Undo never reached " << c.point.name;
+    EXPECT_NE(stateOf(tmp.path() / "src"), before);
+
+    const std::vector<std::string> messages = undo();
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ(stateOf(tmp.path() / "src"), before);
+    EXPECT_TRUE(stateOf(destination).empty());
+    EXPECT_TRUE(undo().empty());
+    EXPECT_EQ(stateOf(tmp.path() / "src"), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(KillPoints, KilledRewriteUndo, ::testing::ValuesIn(killCasesOf(kRewriteUndoKills)),
+                         killCaseName);
+
 // The next GO removes the copy a killed move left, as Undo would: it alone knows of it.
 TEST_F(KillTest, TheNextGoRemovesTheCopyAKilledMoveLeft) {
     if (!otherVolumeAvailable()) GTEST_SKIP() << "needs /dev/shm on another file system, with user extended attributes";

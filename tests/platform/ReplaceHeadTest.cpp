@@ -65,6 +65,41 @@ TEST_F(ReplaceHeadTest, ReadOnlyShortOrTakenIsRefused) {
     EXPECT_EQ(dir.snapshot(), (Snapshot{{"song.mp3", kOld}, {"taken", "someone else's"}}));
 }
 
+// The caller hears of the temporary before it is made and once it exists, with the identity
+// and length the new file then has; a note refused, or another file at the name, stops it all.
+TEST_F(ReplaceHeadTest, TellsTheNewFileBeforeWritingAndChecksTheOldOne) {
+    dir.write("song.mp3", kOld);
+    platform::FileId checked;
+    ASSERT_FALSE(platform::fileIdentity(dir.file("song.mp3"), checked));
+    std::string temporary;
+    ASSERT_FALSE(platform::temporaryNameBeside(dir.file("song.mp3"), temporary));
+    std::vector<platform::FileStatus> told;
+    std::vector<bool> existed;
+    platform::HeadReplacement checks{&checked, [&](const platform::FileStatus* made) {
+                                         existed.push_back(std::filesystem::exists(temporary));
+                                         if (made) told.push_back(*made);
+                                         return Error{};
+                                     }};
+    ASSERT_FALSE(platform::replaceHead(dir.file("song.mp3"), 9, kHead.data(), kHead.size(), temporary, checks));
+    EXPECT_EQ(existed, (std::vector<bool>{false, true}));
+    ASSERT_EQ(told.size(), 1u);
+    platform::FileStatus now;
+    ASSERT_FALSE(platform::fileStatus(dir.file("song.mp3"), now));
+    EXPECT_EQ(told[0].id, now.id);
+    EXPECT_EQ(told[0].size, kHead.size() + kOld.size() - 9);
+    EXPECT_EQ(now.size, told[0].size);
+
+    // The file checked was replaced by the run itself: the one there now is another.
+    const std::string rewritten = dir.read("song.mp3");
+    EXPECT_EQ(platform::replaceHead(dir.file("song.mp3"), 9, "x", 1, temporary, checks).number, 53);
+    platform::HeadReplacement refusing{nullptr, [](const platform::FileStatus* made) {
+                                           return made ? platform::makeError(platform::ErrDiskFull) : Error{};
+                                       }};
+    EXPECT_EQ(platform::replaceHead(dir.file("song.mp3"), 9, "x", 1, temporary, refusing).number,
+              platform::ErrDiskFull);
+    EXPECT_EQ(dir.snapshot(), (Snapshot{{"song.mp3", rewritten}}));
+}
+
 struct Failure {
     const char* name;
     Operation operation;

@@ -414,21 +414,32 @@ Error temporaryNameBeside(const std::string& path, std::string& temporary) {
 }
 
 Error replaceHead(const std::string& path, std::uint64_t oldHeadSize, const void* head, std::size_t headSize,
-                  const std::string& temporary) {
+                  const std::string& temporary, const HeadReplacement& checks) {
     using posix::Fd;
     if (Error e = injectedFault(Operation::Open, path)) return e;
     Fd source(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY));
     if (!source) return pathError(errno, path);
     struct stat st;
     if (::fstat(source.get(), &st) != 0) return errorFromErrno(errno, path);
+    if (checks.expected && (checks.expected->device != static_cast<std::uint64_t>(st.st_dev) ||
+                            checks.expected->inode != static_cast<std::uint64_t>(st.st_ino)))
+        return makeError(ErrFileNotFound, path + " is no longer the file it was");
     if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0) return makeError(ErrPathFileAccess, path);
     if (static_cast<std::uint64_t>(st.st_size) < oldHeadSize)
         return makeError(ErrPathFileAccess, path + " is shorter than the part to replace");
 
+    if (checks.note)
+        if (Error e = checks.note(nullptr)) return e;
     if (Error e = injectedFault(Operation::Open, temporary)) return e;
     Fd copy(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!copy) return pathError(errno, temporary);
     posix::TemporaryFile guard(temporary);
+    if (checks.note) {
+        FileStatus made;
+        if (Error e = fileStatus(temporary, made)) return e;
+        made.size = headSize + (static_cast<std::uint64_t>(st.st_size) - oldHeadSize);
+        if (Error e = checks.note(&made)) return e;
+    }
     if (Error e = injectedFault(Operation::Write, temporary)) return e;
     if (Error e = posix::writeAll(copy.get(), static_cast<const char*>(head), headSize, 0, temporary)) return e;
     std::vector<char> buffer(1 << 20);

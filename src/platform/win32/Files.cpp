@@ -336,17 +336,24 @@ Error temporaryNameBeside(const std::string& path, std::string& temporary) {
 }
 
 Error replaceHead(const std::string& path, std::uint64_t oldHeadSize, const void* head, std::size_t headSize,
-                  const std::string& temporary) {
+                  const std::string& temporary, const HeadReplacement& checks) {
     std::wstring wide, wideTemporary;
     if (Error e = widePath(path, wide)) return e;
     if (Error e = widePath(temporary, wideTemporary)) return e;
     if (Error e = injectedFault(Operation::Open, path)) return e;
+    if (checks.expected) {
+        FileStatus now;
+        if (Error e = fileStatus(path, now)) return e;
+        if (now.id != *checks.expected) return makeError(ErrFileNotFound, path + " is no longer the file it was");
+    }
     WIN32_FILE_ATTRIBUTE_DATA before;
     if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &before)) return lastError(path);
     if (before.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
         return makeError(ErrPathFileAccess, path);
     const std::uint64_t length = (static_cast<std::uint64_t>(before.nFileSizeHigh) << 32) | before.nFileSizeLow;
     if (length < oldHeadSize) return makeError(ErrPathFileAccess, path + " is shorter than the part to replace");
+    if (checks.note)
+        if (Error e = checks.note(nullptr)) return e;
     if (Error e = injectedFault(Operation::Open, temporary)) return e;
     TemporaryFile guard(wideTemporary);
     {
@@ -358,6 +365,12 @@ Error replaceHead(const std::string& path, std::uint64_t oldHeadSize, const void
         if (!copy) {
             guard.keep();  // not ours
             return lastError(temporary);
+        }
+        if (checks.note) {
+            FileStatus made;
+            if (Error e = fileStatus(temporary, made)) return e;
+            made.size = headSize + (length - oldHeadSize);
+            if (Error e = checks.note(&made)) return e;
         }
         if (Error e = injectedFault(Operation::Write, temporary)) return e;
         if (Error e = writeAll(copy.get(), head, headSize, temporary)) return e;

@@ -88,19 +88,27 @@ std::vector<ID3v2UndoEntry> ID3v2UndoStore::index(const std::string& path) {
 platform::Error ID3v2UndoStore::load(ID3v2UndoEntry& e) {
     std::uint8_t fixed[kFixed];
     if (platform::Error err = file_.readAt(e.at, fixed, kFixed)) return err;
-    e.oldRegion.resize(get(fixed + 12, 4));
+    const std::size_t oldLength = get(fixed + 12, 4), imageLength = get(fixed + 16, 4);
     const std::size_t spanAt = get(fixed + 20, 4), spanLength = get(fixed + 24, 4);
-    e.temporary.resize(get(fixed + 28, 4));
     const std::uint64_t p = e.at + kFixed;
-    if (!e.oldRegion.empty())
-        if (platform::Error err = file_.readAt(p, e.oldRegion.data(), e.oldRegion.size())) return err;
-    // Outside its span the image is the old region (index checked that it is that long).
-    e.image = e.oldRegion;
-    e.image.resize(get(fixed + 16, 4));
-    if (spanLength != 0)
-        if (platform::Error err = file_.readAt(p + e.oldRegion.size(), e.image.data() + spanAt, spanLength)) return err;
+    const auto read = [&](std::uint64_t at, std::vector<std::uint8_t>& bytes, std::size_t length) {
+        bytes.resize(length);
+        return length == 0 ? platform::Error{} : file_.readAt(at, bytes.data(), length);
+    };
+    e.spanOnly = oldLength == imageLength;
+    if (e.spanOnly) {
+        // In place, outside its span the image is the old region: neither is needed there.
+        e.spanAt = static_cast<std::uint32_t>(spanAt);
+        e.temporary.clear();
+        if (platform::Error err = read(p + spanAt, e.oldRegion, spanLength)) return err;
+        return read(p + oldLength, e.image, spanLength);
+    }
+    e.spanAt = 0;
+    if (platform::Error err = read(p, e.oldRegion, oldLength)) return err;
+    if (platform::Error err = read(p + oldLength, e.image, imageLength)) return err;
+    e.temporary.resize(get(fixed + 28, 4));
     if (!e.temporary.empty())
-        if (platform::Error err = file_.readAt(p + e.oldRegion.size() + spanLength, e.temporary.data(), e.temporary.size()))
+        if (platform::Error err = file_.readAt(p + oldLength + spanLength, e.temporary.data(), e.temporary.size()))
             return err;
     return {};
 }

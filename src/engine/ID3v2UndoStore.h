@@ -19,6 +19,10 @@ struct ID3v2UndoEntry {
     std::vector<std::uint8_t> image;
     std::string temporary;  // the name a rewrite makes the new file under; empty in place
     std::uint64_t at = 0;   // where its bytes are in the store
+    // Loaded for a write in place: oldRegion and image hold only the bytes from spanAt on
+    // where the two differ, all that Undo checks and writes back.
+    bool spanOnly = false;
+    std::uint32_t spanAt = 0;
 };
 
 class ID3v2UndoStore {
@@ -35,7 +39,7 @@ public:
     // Undo: the store at path, for reading. Every whole entry, without its bytes (a run's
     // regions together may be far larger than memory); none when it is missing or foreign.
     std::vector<ID3v2UndoEntry> index(const std::string& path);
-    // The bytes of an entry of the index.
+    // The bytes of an entry of the index: of a write in place only the span that differs.
     platform::Error load(ID3v2UndoEntry& entry);
 
 private:

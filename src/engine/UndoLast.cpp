@@ -189,10 +189,12 @@ public:
             // A copy came back from the other volume: a new file, known by this identity now.
             if (otherVolume && !platform::fileIdentity(oldPath, e.produced)) journal_->write(number, e);
         }
-        // The ID3v2 tag first: a rewritten file gets its old length back, which the ID3v1
-        // tag's check asks for.
-        if (tagRegion) restoreID3v2(number, oldPath);
-        if (e.flags & JournalEntry::TagPlanned) restoreTag(e, oldPath);
+        // Both tags through one handle. The ID3v2 tag first: a rewritten file gets its old
+        // length back, which the ID3v1 tag's check asks for.
+        if ((tagRegion || (e.flags & JournalEntry::TagPlanned)) && openTagged(oldPath)) {
+            if (tagRegion) restoreID3v2(number, oldPath);
+            if ((e.flags & JournalEntry::TagPlanned) && tagged_.isOpen()) restoreTag(e, oldPath);
+        }
         // A copy to another volume and back may not keep every attribute.
         if ((e.flags & (JournalEntry::AttributesChanged | JournalEntry::OtherVolume)) &&
             e.oldAttributes != kAttributesUnknown)
@@ -271,6 +273,12 @@ private:
     // Where the lengths differ, the old region goes back through a file made anew, as the run
     // made it: the journal hears of that file before it is there.
     void restoreID3v2(std::uint32_t number, const std::string& path) {
+        if (tagRegion->spanOnly) {
+            if (Error r = id3::RestoreID3v2InPlace(tagged_, tagRegion->spanAt, tagRegion->oldRegion, tagRegion->image))
+                fail(path, "its old ID3v2 tag could not be written back: " + r.description);
+            return;
+        }
+        tagged_.close();
         platform::HeadReplacement checks;
         checks.note = [&](const platform::FileStatus* made) {
             JournalNote note;
@@ -283,6 +291,18 @@ private:
         };
         if (Error r = id3::RestoreID3v2(path, tagRegion->oldRegion, tagRegion->image, tagRegion->temporary, checks))
             fail(path, "its old ID3v2 tag could not be written back: " + r.description);
+        // The file there now, for the ID3v1 tag and the attributes.
+        openTagged(path);
+    }
+
+    // A handle for writing on the file back under its old name; a read-only file has its
+    // attributes cleared for it. False: said why.
+    bool openTagged(const std::string& path) {
+        Error opened = disk_.openFile(path, platform::File::Mode::ReadWrite, tagged_);
+        if (opened.number == platform::ErrPathFileAccess && !disk_.setAttributes(path, platform::AttrNormal))
+            opened = disk_.openFile(path, platform::File::Mode::ReadWrite, tagged_);
+        if (opened) fail(path, "its old tag could not be written back: " + opened.description);
+        return !opened;
     }
 
     bool isARewrite(const platform::FileStatus& st) const {
@@ -336,15 +356,9 @@ private:
 
     // The old tag goes back only over the tag the run wrote. A file still in its old state
     // (the run stopped before the tag, or an earlier Undo put it back) is left as it is.
+    // Through the handle open on it.
     void restoreTag(const JournalEntry& e, const std::string& path) {
         platform::File& file = tagged_;
-        Error opened = disk_.openFile(path, platform::File::Mode::ReadWrite, file);
-        if (opened.number == platform::ErrPathFileAccess && !disk_.setAttributes(path, platform::AttrNormal))
-            opened = disk_.openFile(path, platform::File::Mode::ReadWrite, file);
-        if (opened) {
-            fail(path, "its old tag could not be written back: " + opened.description);
-            return;
-        }
         const bool appended = (e.flags & JournalEntry::TagAppended) != 0;
         std::uint64_t length = 0;
         id3::TagImage tail{};

@@ -150,14 +150,19 @@ bool encrypted(const FrameHeader& frame, int version) {
 // Largest frame and tag sizes the size fields hold.
 constexpr std::uint64_t kMaxSynchsafe = (1u << 28) - 1;
 
-// image over the region that now holds was: only the span that differs, in one write, so that
-// a picture before it stays where it is.
-platform::Error writeOver(platform::File& file, const Bytes& was, const Bytes& image) {
+// image over the bytes from `at` on that now hold was: only the span that differs, in one
+// write, so that a picture before it stays where it is.
+platform::Error writeOver(platform::File& file, std::uint64_t at, const Bytes& was, const Bytes& image) {
     const auto first = std::mismatch(image.begin(), image.end(), was.begin()).first;
     if (first == image.end()) return {};
     const auto last = std::mismatch(image.rbegin(), image.rend(), was.rbegin()).first.base();
     const auto offset = static_cast<std::size_t>(first - image.begin());
-    return file.writeAt(offset, image.data() + offset, static_cast<std::size_t>(last - first));
+    return file.writeAt(at + offset, image.data() + offset, static_cast<std::size_t>(last - first));
+}
+
+platform::Error notTheTagWritten(const std::string& path) {
+    return platform::makeError(platform::ErrFileNotFound,
+                               "the ID3v2 tag written by the last run is no longer at the start of " + path);
 }
 
 }  // namespace
@@ -312,7 +317,20 @@ platform::Error ApplyID3v2Write(platform::File& file, const std::string& path, c
         file.close();
         return platform::replaceHead(path, plan.oldRegion.size(), image.data(), image.size(), plan.temporary, checks);
     }
-    return writeOver(file, plan.oldRegion, image);
+    return writeOver(file, 0, plan.oldRegion, image);
+}
+
+platform::Error RestoreID3v2InPlace(platform::File& file, std::uint64_t at, const std::vector<std::uint8_t>& oldBytes,
+                                    const std::vector<std::uint8_t>& newBytes) {
+    if (oldBytes.size() != newBytes.size()) return platform::makeError(platform::ErrBadFileName, file.path());
+    Bytes now(oldBytes.size());
+    if (!now.empty())
+        if (auto e = file.readAt(at, now.data(), now.size()))
+            return e.number == platform::ErrInputPastEnd ? notTheTagWritten(file.path()) : e;
+    if (now == oldBytes) return {};
+    for (std::size_t i = 0; i < now.size(); ++i)
+        if (now[i] != newBytes[i] && now[i] != oldBytes[i]) return notTheTagWritten(file.path());
+    return writeOver(file, at, now, oldBytes);
 }
 
 platform::Error RestoreID3v2(const std::string& path, const std::vector<std::uint8_t>& oldRegion,
@@ -321,6 +339,7 @@ platform::Error RestoreID3v2(const std::string& path, const std::vector<std::uin
     if (auto e = platform::setAttributes(path, platform::AttrNormal)) return e;
     platform::File file;
     if (auto e = file.open(path, platform::File::Mode::ReadWrite)) return e;
+    if (oldRegion.size() == image.size()) return RestoreID3v2InPlace(file, 0, oldRegion, image);
     std::uint64_t length = 0;
     if (auto e = file.length(length)) return e;
     Bytes now(static_cast<std::size_t>(std::min<std::uint64_t>(length, std::max(oldRegion.size(), image.size()))));
@@ -329,16 +348,7 @@ platform::Error RestoreID3v2(const std::string& path, const std::vector<std::uin
         return now.size() >= bytes.size() && std::equal(bytes.begin(), bytes.end(), now.begin());
     };
     if (startsWith(oldRegion)) return {};
-    const bool sameLength = oldRegion.size() == image.size();
-    bool cut = sameLength && now.size() >= image.size();
-    for (std::size_t i = 0; cut && i < image.size(); ++i) cut = now[i] == image[i] || now[i] == oldRegion[i];
-    if (!cut && !startsWith(image))
-        return platform::makeError(platform::ErrFileNotFound,
-                                   "the ID3v2 tag written by the last run is no longer at the start of " + path);
-    if (sameLength) {
-        now.resize(image.size());
-        return writeOver(file, now, oldRegion);
-    }
+    if (!startsWith(image)) return notTheTagWritten(path);
     file.close();
     return platform::replaceHead(path, image.size(), oldRegion.data(), oldRegion.size(), temporary, checks);
 }

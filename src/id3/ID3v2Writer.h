@@ -69,6 +69,13 @@ platform::Error PlanID3v2Write(platform::File& file, const std::string& path, co
 platform::Error ApplyID3v2Write(platform::File& file, const std::string& path, const ID3v2Write& plan,
                                 platform::HeadReplacement checks = {});
 
+// Undo of a write in place, through file (open for writing): the bytes from `at` on go back
+// to oldBytes where they hold newBytes, or, where the write was cut short, bytes each of which
+// is one or the other; ones that hold oldBytes are left as they are. Only the bytes a write
+// changed need be given: the rest of the tag is not looked at.
+platform::Error RestoreID3v2InPlace(platform::File& file, std::uint64_t at, const std::vector<std::uint8_t>& oldBytes,
+                                    const std::vector<std::uint8_t>& newBytes);
+
 // Undo of a write: puts oldRegion back at the start of path, but only over the tag the write
 // left there. The file must start with image, or, where a write in place was cut short, with
 // bytes each of which is oldRegion's or image's; one that still starts with oldRegion is left

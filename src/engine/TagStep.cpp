@@ -131,7 +131,10 @@ void TagStep::writeV2() {
         run_.report(kV2Left + plan.rewrite.refused);
         return;
     }
-    if (run_.noteTagRegion(plan.oldRegion, plan.rewrite.image, plan.temporary)) return;
+    // The store first: an entry that says the region is there is one Undo can trust.
+    if (run_.noteTagRegion(plan.oldRegion, plan.rewrite.image, plan.temporary) ||
+        run_.noteChange(JournalEntry::ID3v2Planned))
+        return;
     if (plan.rewrite.inPlace) {
         Error e = file_.handle.writable() ? Error{} : file_.handle.reopenForWriting();
         if (!e) e = id3::ApplyID3v2Write(file_.handle, file_.source, plan);

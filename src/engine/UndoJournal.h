@@ -25,6 +25,8 @@ struct JournalEntry {
         TagPlanned = 2,         // writtenTag is the tag the run writes (or wrote)
         TagAppended = 4,        // ... at the end of the file, which had none
         OtherVolume = 8,        // the move copies the file to another volume
+        // Its old ID3v2 tag region is in undo.dat.id3v2: the run writes a new one.
+        ID3v2Planned = 16,
         // The file kept no attribute value beyond its permission bits (no user.DOSATTRIB):
         // Undo removes the one the run gave it.
         AttributesUnstored = 128,

@@ -305,6 +305,12 @@ private:
         return !opened;
     }
 
+    // A length a rewrite of the file in hand gave it.
+    bool rewrittenTo(std::uint64_t length) const {
+        return std::any_of(rewrites.begin(), rewrites.end(),
+                           [&](const platform::FileStatus& made) { return length == made.size; });
+    }
+
     bool isARewrite(const platform::FileStatus& st) const {
         return std::any_of(rewrites.begin(), rewrites.end(), [&](const platform::FileStatus& made) {
             return st.id == made.id && st.size == made.size &&
@@ -326,9 +332,7 @@ private:
         // A file rewritten for its ID3v2 tag is known by what was noted of the new one.
         if (isARewrite(st)) return true;
         const std::uint64_t tagged = e.source.size + ((e.flags & JournalEntry::TagAppended) ? id3::kTagSize : 0);
-        const bool lengthLeft = st.size == e.source.size || st.size == tagged ||
-                                std::any_of(rewrites.begin(), rewrites.end(),
-                                            [&](const platform::FileStatus& made) { return st.size == made.size; });
+        const bool lengthLeft = st.size == e.source.size || st.size == tagged || rewrittenTo(st.size);
         if (st.id == e.source.id) {
             // A number given again to a later file comes with another time of creation; where
             // the file system keeps none, mostly with another length: the run leaves only two.
@@ -363,7 +367,8 @@ private:
         std::uint64_t length = 0;
         id3::TagImage tail{};
         const bool read = readLast128(file, length, tail);
-        if (read && tail == e.writtenTag && length == e.source.size + (appended ? id3::kTagSize : 0)) {
+        // A file whose ID3v2 tag could not go back keeps the length its rewrite gave it.
+        if (read && tail == e.writtenTag && (length == e.source.size + (appended ? id3::kTagSize : 0) || rewrittenTo(length))) {
             const Error w = appended ? file.truncate(length - id3::kTagSize)
                                      : file.writeAt(length - id3::kTagSize, e.oldTag.data(), e.oldTag.size());
             if (w) fail(path, "its old tag could not be written back: " + w.description);
@@ -486,6 +491,11 @@ UndoOutcome UndoLastRun(const std::string& undoLogPath, UserInterface& ui) {
         if (region != tagRegions.end() && region->second.key == JournalEntry::keyOf(e.oldName, e.sourceDir)) {
             if (store.load(region->second)) undo.fail(oldPath, "its old ID3v2 tag could not be read back");
             else undo.tagRegion = &region->second;
+        } else if (e.flags & JournalEntry::ID3v2Planned) {
+            // The store was cut or damaged after the run: the file goes back with the ID3v2 tag
+            // the run gave it.
+            undo.fail(oldPath, "its old ID3v2 tag is missing from " + ID3v2UndoStore::pathFor(undoLogPath) +
+                                   ", so the tag the run wrote stays");
         }
         const bool back = e.putBack || undo.putBack(n, e, oldPath, newPath);
         if (region != tagRegions.end()) tagRegions.erase(region);

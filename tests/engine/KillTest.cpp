@@ -60,7 +60,7 @@ const KillPoint kRewriteKills[] = {
     {"BeforeItsRecord", Operation::Write, "undo.dat", 1, false},
 };
 
-class KilledRewrite : public KillTest, public ::testing::WithParamInterface<KillCase> {
+class RewriteKillTest : public KillTest {
 protected:
     void prepareRewrite(bool otherVolume) {
         prepare(otherVolume);
@@ -68,6 +68,8 @@ protected:
         ASSERT_FALSE(platform::setAttributes(tmp.file("src/d.mp3"), platform::AttrReadOnly | platform::AttrHidden));
     }
 };
+
+class KilledRewrite : public RewriteKillTest, public ::testing::WithParamInterface<KillCase> {};
 
 TEST_P(KilledRewrite, UndoInANewProcessGivesTheFileBack) {
     const KillCase& c = GetParam();
@@ -120,6 +122,60 @@ TEST_P(KilledRewriteUndo, TheNextUndoEndsExact) {
 
 INSTANTIATE_TEST_SUITE_P(KillPoints, KilledRewriteUndo, ::testing::ValuesIn(killCasesOf(kRewriteUndoKills)),
                          killCaseName);
+
+// The store of old ID3v2 regions with its last entry cut short: by a kill while it was
+// appended, before the file was touched, Undo passes over what is missing without a word; cut
+// after the run, it says which file keeps the tag the run wrote. Every other file comes back
+// exact, and that one keeps its audio and gets its name, ID3v1 tag and attributes back.
+struct CutStore {
+    const char* name;
+    bool killed;  // else the run went through
+};
+void PrintTo(const CutStore& c, std::ostream* os) { *os << c.name; }
+
+class CutStoreEntry : public RewriteKillTest, public ::testing::WithParamInterface<CutStore> {};
+
+TEST_P(CutStoreEntry, UndoPutsBackEveryOtherFileAndLosesNothing) {
+    const CutStore& c = GetParam();
+    prepareRewrite(false);
+    const State before = stateOf(tmp.path() / "src");
+    const std::string store = logDir.file("undo.dat.id3v2");
+    if (c.killed) {
+        ASSERT_TRUE(killedAt({"BeforeTheSecondEntry", Operation::Append, "undo.dat.id3v2", 3, false},
+                             [&] { go({"a.mp3", "d.mp3"}); }));
+        // A kill cuts a long append where it stands: here, after the start of an entry.
+        const std::string stored = testsupport::TempDir::readFile(store);
+        std::ofstream(store, std::ios::binary | std::ios::app) << stored.substr(8, 100);
+    } else {
+        go({"a.mp3", "d.mp3"});
+        std::filesystem::resize_file(store, std::filesystem::file_size(store) - 100);
+    }
+
+    const std::vector<std::string> messages = undo();
+    const State after = stateOf(tmp.path() / "src");
+    EXPECT_TRUE(stateOf(destination).empty());
+    EXPECT_EQ(after.at("a.mp3"), before.at("a.mp3"));
+    if (c.killed) {
+        EXPECT_EQ(after, before);
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        return;
+    }
+    ASSERT_EQ(after.size(), before.size());
+    const FileState& d = after.at("d.mp3");
+    const std::string oldEnd = audio('d') + tag("Delta", 5);
+    EXPECT_EQ(d.content.substr(d.content.size() - oldEnd.size()), oldEnd);
+    EXPECT_NE(d.content, before.at("d.mp3").content);  // the tag the run wrote
+    EXPECT_EQ(d.attributes, before.at("d.mp3").attributes);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(tmp.file("src/d.mp3") + ": its old ID3v2 tag is missing from"), std::string::npos)
+        << messages[0];
+    EXPECT_EQ(messages[0].find("a.mp3"), std::string::npos) << messages[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, CutStoreEntry,
+                         ::testing::Values(CutStore{"ByAKillWhileItWasAppended", true},
+                                           CutStore{"AfterTheRun", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The next GO removes the copy a killed move left, as Undo would: it alone knows of it.
 TEST_F(KillTest, TheNextGoRemovesTheCopyAKilledMoveLeft) {

@@ -293,6 +293,9 @@ constexpr std::size_t kTag = 128;
 constexpr std::size_t kChangedAt = 0, kHadTagAt = 1, kRenamedAt = 2, kOldPathAt = 3, kNewPathAt = 503,
                       kPathWidth = 499;
 constexpr std::size_t kOldTagAt = 1002;
+// Of a file's ID3v2 region: where its copy starts in the regions file, and the span of it the
+// job changes.
+constexpr std::size_t kRegionAt = 1130, kSpanAt = 1138, kSpanLengthAt = 1142;
 
 void putPath(std::uint8_t* record, std::size_t at, const std::string& path) {
     std::memset(record + at, 0, kPathWidth);
@@ -373,10 +376,29 @@ bool readV2Artist(int fd, std::string& artist) {
 // Where the floor keeps the old ID3v2 regions.
 fs::path regionsOf(const fs::path& log) { return log.string() + ".regions"; }
 
+// The bytes of a region that the job's change reaches: from its first frame of a field the
+// job changes (title, artist, genre) to the end of the frames, and room for the genre frame it
+// adds. Past a changed frame every frame shifts, as its length changes.
+void changedSpan(const std::vector<std::uint8_t>& region, std::uint32_t& at, std::uint32_t& length) {
+    constexpr std::size_t kAddedFrame = 32;
+    std::size_t pos = 10, first = 0;
+    while (pos + 10 <= region.size() && region[pos] != 0) {
+        const std::uint8_t* h = region.data() + pos;
+        if (first == 0 && (std::memcmp(h, "TIT2", 4) == 0 || std::memcmp(h, "TPE1", 4) == 0 ||
+                           std::memcmp(h, "TCON", 4) == 0))
+            first = pos;
+        pos += 10 + synchsafe(h + 4);
+    }
+    if (first == 0) first = std::min(pos, region.size());
+    at = static_cast<std::uint32_t>(first);
+    length = static_cast<std::uint32_t>(std::min(region.size(), pos + kAddedFrame) - first);
+}
+
 // Change ID3 over a file with an ID3v2 tag, at the least: open, fstat, pread of the tag
-// region, its copy appended to the regions file, the same region written back in place,
-// the ID3v1 tag (none in half the files: appended), close.
-bool rewriteV2InPlace(const std::string& path, int regions, std::uint8_t* record) {
+// region, its copy appended to the regions file with the bytes of the span the job changes (as
+// they are written), that span written back in place, the ID3v1 tag (none in half the files:
+// appended), close.
+bool rewriteV2InPlace(const std::string& path, int regions, off_t& regionsEnd, std::uint8_t* record) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st;
@@ -385,8 +407,15 @@ bool rewriteV2InPlace(const std::string& path, int regions, std::uint8_t* record
     const std::size_t size = ok ? 10 + synchsafe(header + 6) : 0;
     std::vector<std::uint8_t> region(size);
     ok = ok && whole(::pread(fd, region.data(), size, 0), size);
-    ok = ok && whole(::write(regions, region.data(), size), size);
-    ok = ok && whole(::pwrite(fd, region.data(), size, 0), size);
+    std::uint32_t spanAt = 0, spanLength = 0;
+    changedSpan(region, spanAt, spanLength);
+    region.insert(region.end(), region.begin() + spanAt, region.begin() + spanAt + spanLength);
+    ok = ok && whole(::write(regions, region.data(), region.size()), region.size());
+    std::memcpy(record + kRegionAt, &regionsEnd, sizeof regionsEnd);
+    std::memcpy(record + kSpanAt, &spanAt, sizeof spanAt);
+    std::memcpy(record + kSpanLengthAt, &spanLength, sizeof spanLength);
+    regionsEnd += static_cast<off_t>(region.size());
+    ok = ok && whole(::pwrite(fd, region.data() + spanAt, spanLength, spanAt), spanLength);
     std::uint8_t* old = record + kOldTagAt;
     ok = ok && whole(::pread(fd, old, kTag, st.st_size - static_cast<off_t>(kTag)), kTag);
     const bool hasTag = std::memcmp(old, "TAG", 3) == 0;
@@ -409,6 +438,7 @@ bool floorRun(const JobSpec& job, const std::vector<std::string>& from, const st
     if (logFd < 0) return false;
     const int regions = ::open(regionsOf(log).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666);
     if (regions < 0) return false;
+    off_t regionsEnd = 0;
     const bool readTag = job.changeTags || job.naming == Naming::TextNumberArtist;
     std::optional<FloorTrash> trash;
     if (job.exists == Exists::Kill) trash.emplace();
@@ -421,7 +451,7 @@ bool floorRun(const JobSpec& job, const std::vector<std::string>& from, const st
         std::uint8_t* old = record + kOldTagAt;
         record[kChangedAt] = job.changeTags ? 1 : 0;
         if (job.id3v2 && job.changeTags) {
-            ok = ok && rewriteV2InPlace(from[i], regions, record);
+            ok = ok && rewriteV2InPlace(from[i], regions, regionsEnd, record);
         } else if (job.id3v2) {
             const int fd = ::open(from[i].c_str(), O_RDONLY | O_CLOEXEC);
             std::string artist;
@@ -477,8 +507,7 @@ bool floorUndo(const JobSpec& job, const fs::path& log) {
     const int logFd = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
     if (logFd < 0) return false;
     const int regions = ::open(regionsOf(log).c_str(), O_RDONLY | O_CLOEXEC);
-    off_t regionAt = 0;
-    std::vector<std::uint8_t> region, now;
+    std::vector<std::uint8_t> region, written, now;
     struct stat ls;
     bool ok = ::fstat(logFd, &ls) == 0;
     const std::size_t count = static_cast<std::size_t>(ls.st_size) / kRecord;
@@ -492,15 +521,23 @@ bool floorUndo(const JobSpec& job, const fs::path& log) {
             struct stat st;
             ok = ok && fd >= 0 && ::fstat(fd, &st) == 0;
             if (job.id3v2 && job.changeTags) {
-                // The old region back over the one the run left, once both are read.
+                // The old bytes of the span the run changed back, once the file is seen to hold
+                // what the run wrote there.
+                off_t regionAt = 0;
+                std::uint32_t spanAt = 0, spanLength = 0;
+                std::memcpy(&regionAt, record + kRegionAt, sizeof regionAt);
+                std::memcpy(&spanAt, record + kSpanAt, sizeof spanAt);
+                std::memcpy(&spanLength, record + kSpanLengthAt, sizeof spanLength);
                 std::uint8_t header[10];
                 ok = ok && regions >= 0 && whole(::pread(regions, header, sizeof header, regionAt), sizeof header);
                 const std::size_t size = ok ? 10 + synchsafe(header + 6) : 0;
-                region.resize(size);
-                now.resize(size);
-                ok = ok && whole(::pread(regions, region.data(), size, regionAt), size) &&
-                     whole(::pread(fd, now.data(), size, 0), size) && whole(::pwrite(fd, region.data(), size, 0), size);
-                regionAt += static_cast<off_t>(size);
+                region.resize(spanLength);
+                written.resize(spanLength);
+                now.resize(spanLength);
+                ok = ok && whole(::pread(regions, region.data(), spanLength, regionAt + spanAt), spanLength) &&
+                     whole(::pread(regions, written.data(), spanLength, regionAt + static_cast<off_t>(size)), spanLength) &&
+                     whole(::pread(fd, now.data(), spanLength, spanAt), spanLength) && now == written &&
+                     whole(::pwrite(fd, region.data(), spanLength, spanAt), spanLength);
             }
             const off_t at = st.st_size - static_cast<off_t>(kTag);
             if (record[kHadTagAt] == 1) {

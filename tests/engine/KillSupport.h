@@ -179,6 +179,19 @@ protected:
         for (const char* n : names) list.add(n, (tmp.path() / "src" / "").string());
         engine.Go(options, list);
     }
+    // GO over names killed at the point, then Undo in a new process: every file is back as it
+    // was, and nothing of the run is left.
+    void killThenUndo(const KillPoint& point, std::initializer_list<const char*> names) {
+        const State before = stateOf(tmp.path() / "src");
+        ASSERT_TRUE(killedAt(point, [&] { go(names); })) << "the run never reached " << point.name;
+        if (!point.beforeAnyChange) {
+            EXPECT_NE(stateOf(tmp.path() / "src"), before);  // the kill came mid-run
+        }
+        const std::vector<std::string> messages = undo();
+        EXPECT_EQ(stateOf(tmp.path() / "src"), before);
+        EXPECT_TRUE(stateOf(destination).empty());
+        EXPECT_TRUE(messages.empty()) << messages.front();
+    }
     std::vector<std::string> undo() {
         Recorder ui;
         engine::RenameEngine fresh(ui, logDir.file("undo.dat"));

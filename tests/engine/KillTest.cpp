@@ -32,16 +32,7 @@ TEST_P(KilledRun, UndoInANewProcessGivesEveryFileBack) {
     if (c.otherVolume && !otherVolumeAvailable())
         GTEST_SKIP() << "needs /dev/shm on another file system, with user extended attributes";
     prepare(c.otherVolume);
-    const State before = stateOf(tmp.path() / "src");
-    ASSERT_TRUE(killedAt(c.point, [&] { go(); })) << "the run never reached " << c.point.name;
-    if (!c.point.beforeAnyChange) {
-        EXPECT_NE(stateOf(tmp.path() / "src"), before);  // the kill came mid-run
-    }
-
-    const std::vector<std::string> messages = undo();
-    EXPECT_EQ(stateOf(tmp.path() / "src"), before);
-    EXPECT_TRUE(stateOf(destination).empty());
-    EXPECT_TRUE(messages.empty()) << messages.front();
+    killThenUndo(c.point, {"a.mp3", "b.mp3", "c.mp3"});
 }
 
 INSTANTIATE_TEST_SUITE_P(KillPoints, KilledRun, ::testing::ValuesIn(killCasesOf(kRunKills)), killCaseName);
@@ -76,14 +67,7 @@ TEST_P(KilledRewrite, UndoInANewProcessGivesTheFileBack) {
     if (c.otherVolume && !otherVolumeAvailable())
         GTEST_SKIP() << "needs /dev/shm on another file system, with user extended attributes";
     prepareRewrite(c.otherVolume);
-    const State before = stateOf(tmp.path() / "src");
-    ASSERT_TRUE(killedAt(c.point, [&] { go({"d.mp3"}); })) << "the run never reached " << c.point.name;
-    EXPECT_NE(stateOf(tmp.path() / "src"), before);
-
-    const std::vector<std::string> messages = undo();
-    EXPECT_EQ(stateOf(tmp.path() / "src"), before);
-    EXPECT_TRUE(stateOf(destination).empty());
-    EXPECT_TRUE(messages.empty()) << messages.front();
+    killThenUndo(c.point, {"d.mp3"});
 }
 
 INSTANTIATE_TEST_SUITE_P(KillPoints, KilledRewrite, ::testing::ValuesIn(killCasesOf(kRewriteKills)), killCaseName);
@@ -122,6 +106,22 @@ TEST_P(KilledRewriteUndo, TheNextUndoEndsExact) {
 
 INSTANTIATE_TEST_SUITE_P(KillPoints, KilledRewriteUndo, ::testing::ValuesIn(killCasesOf(kRewriteUndoKills)),
                          killCaseName);
+
+// The next GO removes the new file a killed rewrite left half made, as Undo would.
+TEST_F(RewriteKillTest, TheNextGoRemovesTheNewFileAKilledRewriteLeft) {
+    prepareRewrite(false);
+    ASSERT_TRUE(killedAt({"WhileTheNewFileIsWritten", Operation::Write, "*/.d.mp3.bmx-tmp-", 2, false},
+                         [&] { go({"d.mp3"}); }));
+    ASSERT_EQ(stateOf(tmp.path() / "src").size(), 5u);  // a, b, c, d and the new file in the making
+    tmp.write("other.mp3", "other");
+    Recorder ui;
+    goRenaming(ui, "other.mp3", tmp.stored());
+    const State now = stateOf(tmp.path() / "src");
+    EXPECT_EQ(now.size(), 4u);
+    ASSERT_EQ(now.count("d.mp3"), 1u);
+    EXPECT_EQ(now.at("d.mp3").content.substr(0, v2TagWithoutRoom().size()), v2TagWithoutRoom());
+    EXPECT_TRUE(std::filesystem::exists(tmp.file("renamed.mp3")));
+}
 
 // The store of old ID3v2 regions with its last entry cut short: by a kill while it was
 // appended, before the file was touched, Undo passes over what is missing without a word; cut

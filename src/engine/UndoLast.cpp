@@ -270,8 +270,9 @@ private:
     // The file whose tag went back, still open: its attributes go back through the same handle.
     platform::File tagged_;
 
-    // Where the lengths differ, the old region goes back through a file made anew, as the run
-    // made it: the journal hears of that file before it is there.
+    // The old ID3v2 region back: in place through the handle open on the file; where the
+    // lengths differ, through a file made anew as the run made it, which the journal hears of
+    // before it is there.
     void restoreID3v2(std::uint32_t number, const std::string& path) {
         if (tagRegion->spanOnly) {
             if (Error r = id3::RestoreID3v2InPlace(tagged_, tagRegion->spanAt, tagRegion->oldRegion, tagRegion->image))

@@ -311,6 +311,35 @@ private:
     }
 };
 
+// The records of the log, read 64 at a time: one call for a block of them, asked for from
+// its last record down.
+class RecordBlocks {
+public:
+    RecordBlocks(platform::RecordFile& log, std::uint32_t records) : log_(log), records_(records) {}
+    // False when record n cannot be read whole.
+    bool read(std::uint32_t n, UndoRecord::Bytes& record) {
+        if (n == 0 || n > records_) return false;
+        if (count_ == 0 || n < first_ || n >= first_ + count_) {
+            first_ = (n - 1) / kBlock * kBlock + 1;
+            count_ = std::min(kBlock, records_ - first_ + 1);
+            block_.resize(kBlock);
+            if (log_.read(first_, block_.data(), count_)) {
+                count_ = 0;  // the record alone, then
+                return !log_.read(n, record.data());
+            }
+        }
+        record = block_[n - first_];
+        return true;
+    }
+
+private:
+    static constexpr std::uint32_t kBlock = 64;
+    platform::RecordFile& log_;
+    std::uint32_t records_;
+    std::vector<UndoRecord::Bytes> block_;
+    std::uint32_t first_ = 0, count_ = 0;
+};
+
 // What Undo says of a file it has a record of but no entry for, or an entry it cannot read:
 // nothing, where the record says the run left the file as it was.
 bool recordSaysChanged(const UndoRecord& r) {
@@ -370,13 +399,14 @@ UndoOutcome UndoLastRun(const std::string& undoLogPath, UserInterface& ui) {
     }
 
     // Last record first: a file that took another's old name gives it back first.
+    RecordBlocks recordsRead(log, records);
     for (std::uint32_t n = count; n >= 1; --n) {
         if (ui.cancelRequested()) {
             outcome.left = n;
             break;
         }
         UndoRecord::Bytes bytes;  // read whole, or not looked at
-        const bool complete = n <= records && !log.read(n, bytes.data());
+        const bool complete = recordsRead.read(n, bytes);
         const UndoRecord r = complete ? unpadded(UndoRecord::parse(bytes)) : UndoRecord{};
         JournalEntry e;
         const EntryState state = haveJournal ? journal.read(n, e) : EntryState::Absent;

@@ -219,6 +219,53 @@ TEST_F(EngineTest, KeepAttributesLeavesThemAsTheyWere) {
     EXPECT_EQ(attributes("b.mp3"), platform::AttrReadOnly | platform::AttrArchive);
 }
 
+// Under "Keep As Is" with no tag written nothing changes the attributes: they are not read,
+// and the record holds the value of a file left alone. A retry that must clear them reads
+// them first, so that Undo gives them back.
+TEST_F(EngineTest, KeptAttributesAreReadOnlyWhereARetryClearsThem) {
+    struct Case {
+        const char* name;
+        bool renameRefusedOnce;
+        std::uint16_t afterRun;
+        std::int16_t recorded;
+    };
+    const std::uint16_t kept = platform::AttrReadOnly | platform::AttrArchive;
+    for (const Case& c : {Case{"renamed", false, kept, engine::kAttributesUnknown},
+                          Case{"rename refused once for access", true, platform::AttrNormal,
+                               static_cast<std::int16_t>(testsupport::readBack(kept))}}) {
+        SCOPED_TRACE(c.name);
+        list.clear();
+        tmp.write("a.mp3", "A");
+        ASSERT_FALSE(platform::setAttributes(tmp.file("a.mp3"), kept));
+        list_("a.mp3");
+        useText(0, "b");
+        int renames = 0, reads = 0;
+        platform::setFaultHook([&](Operation op, const std::string& path) {
+            if (op == Operation::GetAttributes && path.find("a.mp3") != std::string::npos) ++reads;
+            if (op == Operation::Rename && c.renameRefusedOnce && renames++ == 0)
+                return platform::makeError(platform::ErrPathFileAccess);
+            return platform::Error{};
+        });
+        go();
+        platform::setFaultHook({});
+        EXPECT_EQ(tmp.snapshot(), (Files{{"b.mp3", "A"}}));
+        EXPECT_EQ(attributes("b.mp3"), testsupport::readBack(c.afterRun));
+        if (!c.renameRefusedOnce) EXPECT_EQ(reads, 0);
+        platform::RecordFile log;
+        ASSERT_FALSE(log.open(logDir.file("undo.dat"), engine::kUndoRecordSize, false));
+        engine::UndoRecord::Bytes bytes{};
+        ASSERT_FALSE(log.read(1, bytes.data()));
+        EXPECT_EQ(engine::UndoRecord::parse(bytes).oldAttributes, c.recorded);
+        log.close();
+
+        engine.UndoLast();
+        EXPECT_EQ(tmp.snapshot(), (Files{{"a.mp3", "A"}}));
+        EXPECT_EQ(attributes("a.mp3"), testsupport::readBack(kept));
+        platform::setAttributes(tmp.file("a.mp3"), platform::AttrNormal);
+        fs::remove(tmp.file("a.mp3"));
+    }
+}
+
 // A file that keeps its name, attributes and tag is not touched: its attributes are not
 // even read (a read that would fail says nothing), its record tells Undo to pass it over,
 // and Undo has nothing to report. The first taken name is tried by a rename; after it the

@@ -1026,20 +1026,22 @@ void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
     int done = 0;
     int renamed = 0;
     bool cancelled = false;
+    // Cancel is asked before each file is planned, and the file is shown.
+    const auto nextFile = [&](int i) {
+        if (ui_.cancelRequested()) {
+            cancelled = true;
+            return false;
+        }
+        ui_.progress(i, list.size(), list.at(i).name);
+        return true;
+    };
     while (done < list.size() && !cancelled) {
         const int first = done;
         const bool ahead = run.entriesAhead();
         run.stagedCount = 0;
         int planned = first;
-        for (; ahead && planned < list.size() && planned - first < batchSize; ++planned) {
-            if (ui_.cancelRequested()) {
-                cancelled = true;
-                break;
-            }
-            const ConversionList::Entry& entry = list.at(planned);
-            ui_.progress(planned, list.size(), entry.name);
-            run.stage(static_cast<std::uint32_t>(planned + 1), entry.name, entry.directory);
-        }
+        for (; ahead && planned < list.size() && planned - first < batchSize && nextFile(planned); ++planned)
+            run.stage(static_cast<std::uint32_t>(planned + 1), list.at(planned).name, list.at(planned).directory);
         if (ahead) run.writeStaged();
         // Each file of the batch in turn; without entries ahead, planned and acted on at once.
         const int end = ahead ? planned : std::min(list.size(), first + batchSize);
@@ -1047,13 +1049,8 @@ void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
             if (ahead) {
                 run.actStaged(static_cast<std::uint32_t>(done - first));
             } else {
-                if (ui_.cancelRequested()) {
-                    cancelled = true;
-                    break;
-                }
-                const ConversionList::Entry& entry = list.at(done);
-                ui_.progress(done, list.size(), entry.name);
-                run.RenameOneFile(static_cast<std::uint32_t>(done + 1), entry.name, entry.directory);
+                if (!nextFile(done)) break;
+                run.RenameOneFile(static_cast<std::uint32_t>(done + 1), list.at(done).name, list.at(done).directory);
             }
             if (run.moved) ++renamed;
             records[static_cast<std::size_t>(done - first)] = run.currentRecord.serialize();

@@ -16,6 +16,7 @@
 #include "platform/Trash.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>

@@ -84,9 +84,10 @@ void putText(std::uint8_t* b, std::size_t at, const std::string& text, std::size
     std::memcpy(b + at, text.data(), n);
     std::memset(b + at + n, ' ', width - n);
 }
-std::string getText(const std::uint8_t* b, std::size_t at, std::size_t width = kNameWidth) {
+// Into the string's own room, without the padding.
+void getText(const std::uint8_t* b, std::size_t at, std::string& text, std::size_t width = kNameWidth) {
     const std::string_view padded(reinterpret_cast<const char*>(b + at), width);
-    return std::string(padded.substr(0, UnpaddedLength(padded)));
+    text.assign(padded.data(), UnpaddedLength(padded));
 }
 
 // FNV-1a, 64 bits.
@@ -248,7 +249,9 @@ bool UndoJournal::undone() {
 std::string UndoJournal::destination() {
     std::array<std::uint8_t, kHeaderSize> h{};
     if (file_.readAt(0, h.data(), h.size())) return {};
-    return getText(h.data(), kDestinationAt);
+    std::string destination;
+    getText(h.data(), kDestinationAt, destination);
+    return destination;
 }
 
 std::uint32_t UndoJournal::entryCount() {
@@ -338,10 +341,10 @@ EntryState UndoJournal::read(std::uint32_t number, JournalEntry& entry) {
     entry.produced.inode = getInt<8>(b, kProducedInodeAt);
     std::copy(b + kOldTagAt, b + kOldTagAt + id3::kTagSize, entry.oldTag.begin());
     std::copy(b + kWrittenTagAt, b + kWrittenTagAt + id3::kTagSize, entry.writtenTag.begin());
-    entry.oldName = getText(b, kOldNameAt);
-    entry.sourceDir = getText(b, kSourceDirAt);
-    entry.newFileName = getText(b, kNewFileNameAt);
-    if (entrySize() > kExactNewFileNameAt) entry.exactNewFileName = getText(b, kExactNewFileNameAt, kExactNameWidth);
+    getText(b, kOldNameAt, entry.oldName);
+    getText(b, kSourceDirAt, entry.sourceDir);
+    getText(b, kNewFileNameAt, entry.newFileName);
+    if (entrySize() > kExactNewFileNameAt) getText(b, kExactNewFileNameAt, entry.exactNewFileName, kExactNameWidth);
     // A torn or foreign entry does not pass for one.
     return getInt<8>(b, kKeyAt) == JournalEntry::keyOf(entry.oldName, entry.sourceDir) ? EntryState::Present
                                                                                       : EntryState::Damaged;

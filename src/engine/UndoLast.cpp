@@ -22,13 +22,6 @@ using platform::Error;
 // FAT keeps times to two seconds: a copy on another volume may differ by that much.
 constexpr std::int64_t kTimeSlack = 2000000000;
 
-// The record with the blank padding of its texts cut off, once, for the looks that follow.
-UndoRecord unpadded(UndoRecord r) {
-    for (std::string* text : {&r.oldName, &r.oldExt, &r.sourceDir, &r.newFileName, &r.newExtension, &r.newDir})
-        text->resize(UnpaddedLength(*text));
-    return r;
-}
-
 // Of texts without their padding (a journal entry's, or an unpadded record's).
 std::string pathOf(const std::string& dirLog, const std::string& nameLog) {
     std::string path = platform::fileNameFromLog(dirLog);
@@ -400,6 +393,9 @@ UndoOutcome UndoLastRun(const std::string& undoLogPath, UserInterface& ui) {
 
     // Last record first: a file that took another's old name gives it back first.
     RecordBlocks recordsRead(log, records);
+    // Kept from file to file, with the room of their strings; every field is read afresh.
+    UndoRecord r;
+    JournalEntry e;
     for (std::uint32_t n = count; n >= 1; --n) {
         if (ui.cancelRequested()) {
             outcome.left = n;
@@ -407,8 +403,9 @@ UndoOutcome UndoLastRun(const std::string& undoLogPath, UserInterface& ui) {
         }
         UndoRecord::Bytes bytes;  // read whole, or not looked at
         const bool complete = recordsRead.read(n, bytes);
-        const UndoRecord r = complete ? unpadded(UndoRecord::parse(bytes)) : UndoRecord{};
-        JournalEntry e;
+        // The blank padding of its texts cut off once, for the looks that follow.
+        if (complete) UndoRecord::parseInto(bytes, r, true);
+        else r = UndoRecord{};
         const EntryState state = haveJournal ? journal.read(n, e) : EntryState::Absent;
         const bool known = state == EntryState::Present;
         // The name the file has now, as the record says or else the entry.

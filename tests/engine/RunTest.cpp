@@ -600,6 +600,47 @@ TEST_F(EngineTest, ProblemReportShowsEveryLine) {
     EXPECT_EQ(m.find("more"), std::string::npos);
 }
 
+// A list long enough to go in batches: what a file's planning finds (a directory in its
+// place) and what its rename meets (a refusal) are reported in the order of the list, and
+// Undo gives back what was renamed.
+TEST_F(EngineTest, ReportOfABatchFollowsTheList) {
+    Files before;
+    for (int i = 0; i < 64; ++i) {
+        const std::string name = "f" + std::to_string(100 + i) + ".mp3";
+        if (i == 2 || i == 6) {
+            std::filesystem::create_directory(tmp.path() / name);
+        } else {
+            tmp.write(name, name);
+            before[name] = name;
+        }
+        list_(name);
+    }
+    useText(0, "n");
+    useNumbers(1, "1");
+    options.dirDest = tmp.mkdir("dst");
+    platform::setFaultHook([&](Operation op, const std::string& path) {
+        if (op == Operation::Rename && (path.find("f101.mp3") != std::string::npos || path.find("f105.mp3") != std::string::npos))
+            return platform::makeError(platform::ErrDeviceIO, path);
+        return platform::Error{};
+    });
+    go();
+    platform::setFaultHook({});
+    ASSERT_EQ(ui.messages.size(), 1u);
+    const std::string& report = ui.messages[0];
+    std::size_t at = 0;
+    for (const std::string line : {"f101.mp3: not renamed", "f102.mp3: not renamed: it is a directory",
+                                   "f105.mp3: not renamed", "f106.mp3: not renamed: it is a directory"}) {
+        const std::size_t found = report.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " after " << at << " in\n" << report;
+        at = found + line.size();
+    }
+    EXPECT_EQ(tmp.snapshot().count("dst/n 1.mp3"), 1u);
+    EXPECT_EQ(tmp.snapshot().count("dst/n 64.mp3"), 1u);
+
+    engine.UndoLast();
+    EXPECT_EQ(tmp.snapshot(), before);
+}
+
 TEST(UndoRecordLayout, FieldsSitAtTheirOffsets) {
     engine::UndoRecord r;
     r.tagChanged = -1;

@@ -617,7 +617,7 @@ TEST_F(EngineTest, ReportOfABatchFollowsTheList) {
     }
     useText(0, "n");
     useNumbers(1, "1");
-    options.dirDest = tmp.mkdir("dst");
+    options.dirDest = tmp.mkdir("dst").string();
     platform::setFaultHook([&](Operation op, const std::string& path) {
         if (op == Operation::Rename && (path.find("f101.mp3") != std::string::npos || path.find("f105.mp3") != std::string::npos))
             return platform::makeError(platform::ErrDeviceIO, path);

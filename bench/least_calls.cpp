@@ -1,10 +1,11 @@
 // least_calls: the system calls a run of bmx_rename cannot leave out, as a bare loop in one
 // process, timed by peers.sh beside the peers. Per file: the stat that tells Undo the file
-// again, the attribute read the record keeps, the journal entry before the file is touched,
-// the rename (and, for a taken target, what the chosen handling needs: under "kill" the stat
-// that tells Undo the taken file, its note, its trash description and its move into the home
-// trash of XDG_DATA_HOME), and the record. Which targets are taken comes from one listing of
-// DST: a file left under "leave" costs its record alone.
+// again, the rename (and, for a taken target, what the chosen handling needs: under "kill"
+// the stat that tells Undo the taken file, its note, its trash description and its move into
+// the home trash of XDG_DATA_HOME); per batch of 64 files, their journal entries in one write
+// before the first is touched and their records in one write after the last. Attributes are
+// not read: under "Keep As Is" with no tag written nothing needs them. Which targets are
+// taken comes from one listing of DST: a file left under "leave" costs its record alone.
 // Names as bmx_rename makes them: "Track " and a running number, or with --track-old the
 // names mmv makes of "Track #1" ("Track " and the old name).
 //
@@ -29,23 +30,7 @@ namespace {
 
 constexpr std::size_t kRecord = 1288, kJournalEntry = 1096;
 
-// getxattr relative to a directory (Linux 6.13), by path where the kernel lacks it.
-struct XattrArgs {
-    std::uint64_t value;
-    std::uint32_t size;
-    std::uint32_t flags;
-};
-bool relativeXattr = true;
-void readAttribute(int dir, const std::string& dirPath, const std::string& name) {
-    char value[256];
-    if (relativeXattr) {
-        XattrArgs args{reinterpret_cast<std::uintptr_t>(value), sizeof value, 0};
-        if (::syscall(464, dir, name.c_str(), 0, "user.DOSATTRIB", &args, sizeof args) >= 0 || errno == ENODATA)
-            return;
-        relativeXattr = false;
-    }
-    ::getxattr((dirPath + "/" + name).c_str(), "user.DOSATTRIB", value, sizeof value);
-}
+constexpr std::size_t kBatch = 64;
 
 }  // namespace
 
@@ -55,7 +40,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s counter|leave|kill SRC DST LOG [--track-old]\n", argv[0]);
         return 2;
     }
-    const std::string job = argv[1], srcPath = argv[2];
+    const std::string job = argv[1];
     std::vector<std::string> names;
     if (DIR* d = ::opendir(argv[2])) {
         while (const dirent* e = ::readdir(d))
@@ -89,28 +74,34 @@ int main(int argc, char** argv) {
         trashFiles = ::open((trash + "/files").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         trashInfo = ::open((trash + "/info").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     }
-    std::uint8_t record[kRecord] = {}, entry[kJournalEntry] = {};
+    std::vector<std::uint8_t> records(kBatch * kRecord), entries(kBatch * kJournalEntry);
     off_t notes = 0;
     std::string target;
     int failed = 0;
     for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::size_t inBatch = std::min(kBatch, names.size() - i / kBatch * kBatch);
+        const auto batchStart = static_cast<off_t>(i / kBatch * kBatch);
+        if (i % kBatch == 0 && job != "leave")
+            failed += ::pwrite(journal, entries.data(), inBatch * kJournalEntry, batchStart * kJournalEntry) !=
+                      static_cast<ssize_t>(inBatch * kJournalEntry);
+        const bool batchEnds = i + 1 == static_cast<std::size_t>(batchStart) + inBatch;
         const char* name = names[i].c_str();
         target = trackOld ? "Track " + names[i] : "Track " + std::to_string(i + 1) + ".mp3";
         struct stat st;
         // A taken target under "Don't rename file" leaves the file as it is.
         const bool isTaken = taken.count(target) != 0;
         if (job == "leave" && isTaken) {
-            failed += ::pwrite(log, record, kRecord, static_cast<off_t>(i * kRecord)) != kRecord;
+            if (batchEnds)
+                failed += ::pwrite(log, records.data(), inBatch * kRecord, batchStart * kRecord) !=
+                          static_cast<ssize_t>(inBatch * kRecord);
             continue;
         }
         struct statx sx;
         failed += ::statx(src, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0;
-        readAttribute(src, srcPath, names[i]);
-        failed += ::pwrite(journal, entry, kJournalEntry, static_cast<off_t>(i * kJournalEntry)) != kJournalEntry;
         // A target the listing has taken is made room at before the rename.
         if (job == "kill" && isTaken) {
             failed += ::fstatat(dst, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0;
-            failed += ::pwrite(journal, entry, 128, static_cast<off_t>(names.size() * kJournalEntry) + notes) != 128;
+            failed += ::pwrite(journal, entries.data(), 128, static_cast<off_t>(names.size() * kJournalEntry) + notes) != 128;
             notes += 128;
             const std::string text = "[Trash Info]\nPath=" + std::string(argv[3]) + "/" + target +
                                      "\nDeletionDate=2026-01-01T00:00:00\n";
@@ -122,7 +113,9 @@ int main(int argc, char** argv) {
         }
         if (::renameat2(src, name, dst, target.c_str(), RENAME_NOREPLACE) != 0 && !(errno == EEXIST && job == "leave"))
             ++failed;
-        failed += ::pwrite(log, record, kRecord, static_cast<off_t>(i * kRecord)) != kRecord;
+        if (batchEnds)
+            failed += ::pwrite(log, records.data(), inBatch * kRecord, batchStart * kRecord) !=
+                      static_cast<ssize_t>(inBatch * kRecord);
     }
     ::close(journal);
     ::close(log);

@@ -3,15 +3,21 @@
 # the same fresh copies of the collection, rounds interleaved, medians printed. Beside mmv,
 # which cannot count, bmx_rename makes mmv's names ("Track " and the old name): on ext4 the
 # names alone change what a rename costs. least_calls is the floor of a run: only the system
-# calls bmx_rename cannot leave out, in a bare loop, with bmx_rename's names.
-#   bench/peers.sh BUILD_BENCH_DIR [--rounds R] [N ...]      (N defaults to 10000 32767)
+# calls bmx_rename cannot leave out, in a bare loop, with bmx_rename's names. "undo" times
+# Undo last of the counter rename against mmv's reverse rename of its own (each after its own
+# untimed forward run).
+#   bench/peers.sh BUILD_BENCH_DIR [--rounds R] [--dir DIR] [N ...]   (N defaults to 10000 32767)
+# DIR holds the copies (default BUILD_BENCH_DIR/bench-data/peers, the build's file system):
+# /dev/shm/... measures tmpfs.
 set -euo pipefail
 build=$1; shift
 rounds=5
 sizes=()
+data="$build/bench-data/peers"
 while [ $# -gt 0 ]; do
   case $1 in
     --rounds) rounds=$2; shift 2 ;;
+    --dir) data=$2; shift 2 ;;
     *) sizes+=("$1"); shift ;;
   esac
 done
@@ -20,7 +26,7 @@ for tool in mmv file-rename; do
   command -v "$tool" >/dev/null || { echo "peers: $tool is missing (Debian packages mmv, rename)" >&2; exit 1; }
 done
 
-data=$(realpath -m "$build/bench-data/peers")  # absolute, for XDG_DATA_HOME
+data=$(realpath -m "$data")  # absolute, for XDG_DATA_HOME
 # "Delete Existing File" takes the taken files to the home trash: one that goes with the data.
 export XDG_DATA_HOME="$data/home"
 bmx="$build/bench/bmx_rename"
@@ -33,7 +39,14 @@ now() { date +%s%N; }
 prepare() {  # tool job n
   rm -rf "$data"; mkdir -p "$data/dst"
   "$fixture" "$data/src" "$3" >/dev/null
-  if [ "$2" != counter ]; then
+  if [ "$2" = undo ]; then
+    # The forward run Undo takes back, untimed.
+    case $1 in
+      ours) "$bmx" --log "$data/undo.dat" "$data/src" "$data/dst" 2>/dev/null ;;
+      ours-mmv) "$bmx" --log "$data/undo.dat" --track-old "$data/src" "$data/dst" 2>/dev/null ;;
+      mmv) mmv -m "$data/src/*.mp3" "$data/dst/Track #1.mp3" </dev/null >/dev/null 2>&1 ;;
+    esac
+  elif [ "$2" != counter ]; then
     if [ "$1" = mmv ] || [ "$1" = ours-mmv ] || [ "$1" = least-mmv ]; then
       (cd "$data/src" && for f in *.mp3; do printf 'taken' >"../dst/Track $f"; done)
     else
@@ -48,6 +61,17 @@ timed() {  # tool job
   local t0 t1 rc=0
   local -a names=() mmvflag=() perlflag=() exists=leave
   case $2 in kill) exists=kill; mmvflag=(-d); perlflag=(-f) ;; esac
+  if [ "$2" = undo ]; then
+    t0=$(now)
+    case $1 in
+      ours | ours-mmv) "$bmx" --log "$data/undo.dat" --undo 2>/dev/null || rc=$? ;;
+      mmv) mmv -m "$data/dst/Track *.mp3" "$data/src/#1.mp3" </dev/null >/dev/null 2>&1 || true ;;
+    esac
+    t1=$(now)
+    [ $rc -eq 0 ] || { echo "peers: $1 undo failed ($rc)" >&2; exit 1; }
+    echo $(((t1 - t0) / 1000000))
+    return
+  fi
   case $1 in
     ours)
       t0=$(now)
@@ -80,36 +104,38 @@ timed() {  # tool job
   echo $(((t1 - t0) / 1000000))
 }
 
-median() { sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
+median() { sort -n | awk '{v[NR]=$1} END {if (NR) print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
 
-echo "peers: whole processes, fresh copies, $rounds rounds interleaved, median wall time in ms"
+mkdir -p "$data"
+echo "peers: whole processes, fresh copies in $(df --output=fstype "$data" | tail -1) ($data), $rounds rounds interleaved, median wall time in ms"
 printf '%-8s %-20s %6s %6s %9s %6s %6s %10s %9s %9s %10s %10s\n' files job ours mmv ours-mmv perl least least-mmv ours/mmv ours/perl least/mmv least/perl
+median_of() { tr ' ' '\n' <<<"${times[$1]:-}" | { grep . || true; } | median; }
+ratio() { [ -n "$1" ] && [ -n "$2" ] && awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }' || echo -; }
 for n in "${sizes[@]}"; do
-  for job in counter leave kill; do
+  for job in counter leave kill undo; do
     declare -A times=()
     tools=(ours mmv ours-mmv perl least least-mmv)
+    # perl rename cannot take counted names back, and the bare loop has no undo.
+    [ $job = undo ] && tools=(ours mmv ours-mmv)
     for ((r = 0; r < rounds; r++)); do
       # A different order each round, so no tool always follows the same one.
-      for ((k = 0; k < 6; k++)); do
-        tool=${tools[$(((r + k) % 6))]}
+      for ((k = 0; k < ${#tools[@]}; k++)); do
+        tool=${tools[$(((r + k) % ${#tools[@]}))]}
         prepare "$tool" "$job" "$n"
         times[$tool]+="$(timed "$tool" "$job") "
       done
     done
-    m_ours=$(tr ' ' '\n' <<<"${times[ours]}" | grep . | median)
-    m_mmv=$(tr ' ' '\n' <<<"${times[mmv]}" | grep . | median)
-    m_ours_mmv=$(tr ' ' '\n' <<<"${times[ours-mmv]}" | grep . | median)
-    m_perl=$(tr ' ' '\n' <<<"${times[perl]}" | grep . | median)
-    m_least=$(tr ' ' '\n' <<<"${times[least]}" | grep . | median)
-    m_least_mmv=$(tr ' ' '\n' <<<"${times[least-mmv]}" | grep . | median)
+    m_ours=$(median_of ours); m_mmv=$(median_of mmv); m_ours_mmv=$(median_of ours-mmv)
+    m_perl=$(median_of perl); m_least=$(median_of least); m_least_mmv=$(median_of least-mmv)
     case $job in
       counter) name="counter rename" ;;
       leave) name="taken, don't rename" ;;
       kill) name="taken, delete" ;;
+      undo) name="undo of counter" ;;
     esac
-    awk -v n="$n" -v name="$name" -v o="$m_ours" -v m="$m_mmv" -v om="$m_ours_mmv" -v p="$m_perl" -v l="$m_least" \
-      -v lm="$m_least_mmv" 'BEGIN { printf "%-8s %-20s %6s %6s %9s %6s %6s %10s %9.2f %9.2f %10.2f %10.2f\n",
-        n, name, o, m, om, p, l, lm, om / m, o / p, lm / m, l / p }'
+    printf '%-8s %-20s %6s %6s %9s %6s %6s %10s %9s %9s %10s %10s\n' "$n" "$name" "$m_ours" "$m_mmv" "$m_ours_mmv" \
+      "${m_perl:--}" "${m_least:--}" "${m_least_mmv:--}" "$(ratio "$m_ours_mmv" "$m_mmv")" "$(ratio "$m_ours" "$m_perl")" \
+      "$(ratio "$m_least_mmv" "$m_mmv")" "$(ratio "$m_least" "$m_perl")"
     unset times
   done
 done

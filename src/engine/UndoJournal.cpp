@@ -79,17 +79,15 @@ template <std::size_t Bytes, std::size_t N>
 std::uint64_t getInt(const std::array<std::uint8_t, N>& b, std::size_t at) {
     return getInt<Bytes>(b.data(), at);
 }
-template <std::size_t N>
-void putText(std::array<std::uint8_t, N>& b, std::size_t at, const std::string& text,
-             std::size_t width = kNameWidth) {
+void putText(std::uint8_t* b, std::size_t at, const std::string& text, std::size_t width = kNameWidth) {
     const std::size_t n = std::min(width, text.size());
-    std::memcpy(b.data() + at, text.data(), n);
-    std::memset(b.data() + at + n, ' ', width - n);
+    std::memcpy(b + at, text.data(), n);
+    std::memset(b + at + n, ' ', width - n);
 }
-template <std::size_t N>
-std::string getText(const std::array<std::uint8_t, N>& b, std::size_t at, std::size_t width = kNameWidth) {
-    const std::string_view padded(reinterpret_cast<const char*>(b.data() + at), width);
-    return std::string(padded.substr(0, UnpaddedLength(padded)));
+// Into the string's own room, without the padding.
+void getText(const std::uint8_t* b, std::size_t at, std::string& text, std::size_t width = kNameWidth) {
+    const std::string_view padded(reinterpret_cast<const char*>(b + at), width);
+    text.assign(padded.data(), UnpaddedLength(padded));
 }
 
 // FNV-1a, 64 bits.
@@ -200,6 +198,7 @@ Error UndoJournal::openExisting(const std::string& path) {
     slots_ = 0;
     notesEnd_ = 0;
     temporariesNoted_ = false;
+    batchCount_ = 0;
     return file_.open(path, platform::File::Mode::ReadWrite);
 }
 
@@ -217,12 +216,13 @@ Error UndoJournal::begin(const std::string& destinationLog, std::uint32_t files)
     std::memcpy(h.data(), kMagic, 8);
     putInt<4>(h, kStateAt, kRunning);
     putInt<4>(h, kEntrySizeAt, entrySize());
-    putText(h, kDestinationAt, destinationLog);
+    putText(h.data(), kDestinationAt, destinationLog);
     putInt<4>(h, kSlotsAt, files);
     putInt<8>(h, kChecksumAt, headerChecksum(h));
     slots_ = files;
     notesEnd_ = offsetOf(files + 1);
     temporariesNoted_ = false;
+    batchCount_ = 0;
     // Every place is there before the header says so: a journal shorter than that was cut.
     if (Error e = file_.truncate(0)) return e;
     if (Error e = file_.truncate(notesEnd_)) return e;
@@ -249,7 +249,9 @@ bool UndoJournal::undone() {
 std::string UndoJournal::destination() {
     std::array<std::uint8_t, kHeaderSize> h{};
     if (file_.readAt(0, h.data(), h.size())) return {};
-    return getText(h, kDestinationAt);
+    std::string destination;
+    getText(h.data(), kDestinationAt, destination);
+    return destination;
 }
 
 std::uint32_t UndoJournal::entryCount() {
@@ -259,35 +261,71 @@ std::uint32_t UndoJournal::entryCount() {
     return static_cast<std::uint32_t>((length - kHeaderSize) / entrySize());
 }
 
-Error UndoJournal::write(std::uint32_t number, const JournalEntry& entry) {
-    std::array<std::uint8_t, kLongestEntry> b;
-    std::memset(b.data(), 0, entrySize());  // the gaps between the fields; nothing past the entry is written
+void UndoJournal::encode(const JournalEntry& entry, std::uint8_t* b) const {
+    std::memset(b, 0, entrySize());  // the gaps between the fields; nothing past the entry is written
     b[kKindAt] = entry.putBack ? kPutBack : kBegun;
     b[kFlagsAt] = entry.flags;
     putInt<2>(b, kOldAttributesAt, static_cast<std::uint16_t>(entry.oldAttributes));
     putInt<4>(b, kFingerprintAt, entry.fingerprint);
     putInt<8>(b, kKeyAt, JournalEntry::keyOf(entry.oldName, entry.sourceDir));
-    putStatus(b.data(), kDeviceAt, kInodeAt, kSizeAt, kModifiedAt, kCreatedAt, entry.source);
+    putStatus(b, kDeviceAt, kInodeAt, kSizeAt, kModifiedAt, kCreatedAt, entry.source);
     putInt<8>(b, kProducedDeviceAt, entry.produced.device);
     putInt<8>(b, kProducedInodeAt, entry.produced.inode);
-    std::copy(entry.oldTag.begin(), entry.oldTag.end(), b.begin() + kOldTagAt);
-    std::copy(entry.writtenTag.begin(), entry.writtenTag.end(), b.begin() + kWrittenTagAt);
+    std::copy(entry.oldTag.begin(), entry.oldTag.end(), b + kOldTagAt);
+    std::copy(entry.writtenTag.begin(), entry.writtenTag.end(), b + kWrittenTagAt);
     putText(b, kOldNameAt, entry.oldName);
     putText(b, kSourceDirAt, entry.sourceDir);
     putText(b, kNewFileNameAt, entry.newFileName);
     if (entrySize() > kExactNewFileNameAt) putText(b, kExactNewFileNameAt, entry.exactNewFileName, kExactNameWidth);
-    return file_.writeAt(offsetOf(number), b.data(), entrySize());
+}
+
+Error UndoJournal::write(std::uint32_t number, const JournalEntry& entry) {
+    const JournalEntry* one = &entry;
+    return write(number, &one, 1);
+}
+
+Error UndoJournal::write(std::uint32_t first, const JournalEntry* const* entries, std::uint32_t count) {
+    batchCount_ = 0;  // what was read may be changed now
+    const std::size_t size = entrySize();
+    batch_.resize(std::size_t{count} * size);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint8_t* b = batch_.data() + std::size_t{i} * size;
+        if (entries[i]) encode(*entries[i], b);
+        else std::memset(b, 0, size);  // as begin left it
+    }
+    return file_.writeAt(offsetOf(first), batch_.data(), batch_.size());
 }
 
 Error UndoJournal::markPutBack(std::uint32_t number) {
+    batchCount_ = 0;
     const std::uint8_t kind = kPutBack;
     return file_.writeAt(offsetOf(number) + kKindAt, &kind, 1);
 }
 
+// The aligned block of places the entry is in, read whole where it can be; else the entry
+// alone. Null when it cannot be read (e says why).
+const std::uint8_t* UndoJournal::readAround(std::uint32_t number, Error& e) {
+    constexpr std::uint32_t kBlock = 64;
+    const std::size_t size = entrySize();
+    if (batchCount_ == 0 || number < batchFirst_ || number >= batchFirst_ + batchCount_) {
+        batchFirst_ = (number - 1) / kBlock * kBlock + 1;
+        batchCount_ = slots_ > 0 ? std::min(kBlock, slots_ - batchFirst_ + 1) : 0;
+        batch_.resize(std::size_t{kBlock} * size);
+        if (batchCount_ == 0 || file_.readAt(offsetOf(batchFirst_), batch_.data(), std::size_t{batchCount_} * size)) {
+            batchFirst_ = number;
+            batchCount_ = 0;
+            if ((e = file_.readAt(offsetOf(number), batch_.data(), size))) return nullptr;
+            return batch_.data();
+        }
+    }
+    return batch_.data() + std::size_t{number - batchFirst_} * size;
+}
+
 EntryState UndoJournal::read(std::uint32_t number, JournalEntry& entry) {
     if (number == 0 || (slots_ > 0 && number > slots_)) return EntryState::Absent;
-    std::array<std::uint8_t, kLongestEntry> b;  // filled up to the entry's size, or the read fails
-    if (Error e = file_.readAt(offsetOf(number), b.data(), entrySize())) {
+    Error e;
+    const std::uint8_t* b = readAround(number, e);  // the entry's size, or nothing
+    if (!b) {
         // Past the end of an older build's journal: the file was not touched. Every place of
         // this build's is there from the start.
         return e.number == platform::ErrInputPastEnd && slots_ == 0 ? EntryState::Absent : EntryState::Damaged;
@@ -298,15 +336,15 @@ EntryState UndoJournal::read(std::uint32_t number, JournalEntry& entry) {
     entry.flags = b[kFlagsAt];
     entry.oldAttributes = static_cast<std::int16_t>(getInt<2>(b, kOldAttributesAt));
     entry.fingerprint = static_cast<std::uint32_t>(getInt<4>(b, kFingerprintAt));
-    entry.source = getStatus(b.data(), kDeviceAt, kInodeAt, kSizeAt, kModifiedAt, kCreatedAt);
+    entry.source = getStatus(b, kDeviceAt, kInodeAt, kSizeAt, kModifiedAt, kCreatedAt);
     entry.produced.device = getInt<8>(b, kProducedDeviceAt);
     entry.produced.inode = getInt<8>(b, kProducedInodeAt);
-    std::copy(b.begin() + kOldTagAt, b.begin() + kOldTagAt + id3::kTagSize, entry.oldTag.begin());
-    std::copy(b.begin() + kWrittenTagAt, b.begin() + kWrittenTagAt + id3::kTagSize, entry.writtenTag.begin());
-    entry.oldName = getText(b, kOldNameAt);
-    entry.sourceDir = getText(b, kSourceDirAt);
-    entry.newFileName = getText(b, kNewFileNameAt);
-    if (entrySize() > kExactNewFileNameAt) entry.exactNewFileName = getText(b, kExactNewFileNameAt, kExactNameWidth);
+    std::copy(b + kOldTagAt, b + kOldTagAt + id3::kTagSize, entry.oldTag.begin());
+    std::copy(b + kWrittenTagAt, b + kWrittenTagAt + id3::kTagSize, entry.writtenTag.begin());
+    getText(b, kOldNameAt, entry.oldName);
+    getText(b, kSourceDirAt, entry.sourceDir);
+    getText(b, kNewFileNameAt, entry.newFileName);
+    if (entrySize() > kExactNewFileNameAt) getText(b, kExactNewFileNameAt, entry.exactNewFileName, kExactNameWidth);
     // A torn or foreign entry does not pass for one.
     return getInt<8>(b, kKeyAt) == JournalEntry::keyOf(entry.oldName, entry.sourceDir) ? EntryState::Present
                                                                                       : EntryState::Damaged;

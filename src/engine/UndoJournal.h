@@ -114,7 +114,12 @@ public:
     std::uint32_t entryCount();  // including the places of files that were never touched
 
     platform::Error write(std::uint32_t number, const JournalEntry& entry);
+    // The entries of `count` places from `first` on in one write; a null one leaves its place
+    // empty.
+    platform::Error write(std::uint32_t first, const JournalEntry* const* entries, std::uint32_t count);
     platform::Error markPutBack(std::uint32_t number);
+    // Reads the places around it too, in one go: the next ones asked for, up or down, are
+    // mostly there already.
     EntryState read(std::uint32_t number, JournalEntry& entry);
 
     // Notes go after the places of the entries, each whole before the move it announces.
@@ -132,7 +137,11 @@ private:
     std::uint32_t slots_ = 0;      // as the header says; 0 for a journal of an older build
     std::uint64_t notesEnd_ = 0;   // where the next note goes; 0 not yet known
     bool temporariesNoted_ = false;
+    std::vector<std::uint8_t> batch_;  // entries encoded for one write, or read in one
+    std::uint32_t batchFirst_ = 0, batchCount_ = 0;  // the places batch_ holds as read
     bool readHeader();
+    void encode(const JournalEntry& entry, std::uint8_t* b) const;
+    const std::uint8_t* readAround(std::uint32_t number, platform::Error& e);
 };
 
 // Fingerprint of the first `length` bytes of the file (their start and end): 0 when it cannot

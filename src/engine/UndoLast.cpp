@@ -22,13 +22,6 @@ using platform::Error;
 // FAT keeps times to two seconds: a copy on another volume may differ by that much.
 constexpr std::int64_t kTimeSlack = 2000000000;
 
-// The record with the blank padding of its texts cut off, once, for the looks that follow.
-UndoRecord unpadded(UndoRecord r) {
-    for (std::string* text : {&r.oldName, &r.oldExt, &r.sourceDir, &r.newFileName, &r.newExtension, &r.newDir})
-        text->resize(UnpaddedLength(*text));
-    return r;
-}
-
 // Of texts without their padding (a journal entry's, or an unpadded record's).
 std::string pathOf(const std::string& dirLog, const std::string& nameLog) {
     std::string path = platform::fileNameFromLog(dirLog);
@@ -380,6 +373,35 @@ private:
     }
 };
 
+// The records of the log, read 64 at a time: one call for a block of them, asked for from
+// its last record down.
+class RecordBlocks {
+public:
+    RecordBlocks(platform::RecordFile& log, std::uint32_t records) : log_(log), records_(records) {}
+    // False when record n cannot be read whole.
+    bool read(std::uint32_t n, UndoRecord::Bytes& record) {
+        if (n == 0 || n > records_) return false;
+        if (count_ == 0 || n < first_ || n >= first_ + count_) {
+            first_ = (n - 1) / kBlock * kBlock + 1;
+            count_ = std::min(kBlock, records_ - first_ + 1);
+            block_.resize(kBlock);
+            if (log_.read(first_, block_.data(), count_)) {
+                count_ = 0;  // the record alone, then
+                return !log_.read(n, record.data());
+            }
+        }
+        record = block_[n - first_];
+        return true;
+    }
+
+private:
+    static constexpr std::uint32_t kBlock = 64;
+    platform::RecordFile& log_;
+    std::uint32_t records_;
+    std::vector<UndoRecord::Bytes> block_;
+    std::uint32_t first_ = 0, count_ = 0;
+};
+
 // What Undo says of a file it has a record of but no entry for, or an entry it cannot read:
 // nothing, where the record says the run left the file as it was.
 bool recordSaysChanged(const UndoRecord& r) {
@@ -442,15 +464,20 @@ UndoOutcome UndoLastRun(const std::string& undoLogPath, UserInterface& ui) {
     }
 
     // Last record first: a file that took another's old name gives it back first.
+    RecordBlocks recordsRead(log, records);
+    // Kept from file to file, with the room of their strings; every field is read afresh.
+    UndoRecord r;
+    JournalEntry e;
     for (std::uint32_t n = count; n >= 1; --n) {
         if (ui.cancelRequested()) {
             outcome.left = n;
             break;
         }
         UndoRecord::Bytes bytes;  // read whole, or not looked at
-        const bool complete = n <= records && !log.read(n, bytes.data());
-        const UndoRecord r = complete ? unpadded(UndoRecord::parse(bytes)) : UndoRecord{};
-        JournalEntry e;
+        const bool complete = recordsRead.read(n, bytes);
+        // The blank padding of its texts cut off once, for the looks that follow.
+        if (complete) UndoRecord::parseInto(bytes, r, true);
+        else r = UndoRecord{};
         const EntryState state = haveJournal ? journal.read(n, e) : EntryState::Absent;
         const bool known = state == EntryState::Present;
         // The name the file has now, as the record says or else the entry.

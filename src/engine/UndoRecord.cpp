@@ -26,8 +26,10 @@ void putText(UndoRecord::Bytes& b, std::size_t at, std::size_t width, const std:
     std::memset(b.data() + at + n, ' ', width - n);
 }
 
-std::string getText(const UndoRecord::Bytes& b, std::size_t at, std::size_t width) {
-    return std::string(reinterpret_cast<const char*>(b.data() + at), width);
+// Into the string's own room: a record read again and again allocates once.
+void getText(const UndoRecord::Bytes& b, std::size_t at, std::size_t width, bool unpadded, std::string& text) {
+    const std::string_view padded(reinterpret_cast<const char*>(b.data() + at), width);
+    text.assign(padded.data(), unpadded ? UnpaddedLength(padded) : width);
 }
 
 void putInt(UndoRecord::Bytes& b, std::size_t at, std::int16_t v) {
@@ -70,19 +72,23 @@ UndoRecord::Bytes UndoRecord::serialize() const {
     return b;
 }
 
-UndoRecord UndoRecord::parse(const Bytes& b) {
-    UndoRecord r;
+void UndoRecord::parseInto(const Bytes& b, UndoRecord& r, bool unpadded) {
     r.tagChanged = getInt(b, kTagChanged);
-    r.oldName = getText(b, kOldName, kNameFieldWidth);
-    r.oldExt = getText(b, kOldExt, 3);
-    r.sourceDir = getText(b, kSourceDir, kNameFieldWidth);
+    getText(b, kOldName, kNameFieldWidth, unpadded, r.oldName);
+    getText(b, kOldExt, 3, unpadded, r.oldExt);
+    getText(b, kSourceDir, kNameFieldWidth, unpadded, r.sourceDir);
     r.oldAttributes = getInt(b, kOldAttributes);
     std::copy(b.begin() + kOldTag, b.begin() + kOldTag + id3::kTagSize, r.oldTag.begin());
-    r.newFileName = getText(b, kNewFileName, kNameFieldWidth);
-    r.newExtension = getText(b, kNewExtension, 3);
-    r.newDir = getText(b, kNewDir, kNameFieldWidth);
+    getText(b, kNewFileName, kNameFieldWidth, unpadded, r.newFileName);
+    getText(b, kNewExtension, 3, unpadded, r.newExtension);
+    getText(b, kNewDir, kNameFieldWidth, unpadded, r.newDir);
     r.newAttributeValue = getInt(b, kNewAttributeValue);
     std::copy(b.begin() + kNewTag, b.begin() + kNewTag + id3::kTagSize, r.newTag.begin());
+}
+
+UndoRecord UndoRecord::parse(const Bytes& b) {
+    UndoRecord r;
+    parseInto(b, r, false);
     return r;
 }
 

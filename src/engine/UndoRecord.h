@@ -35,6 +35,8 @@ struct UndoRecord {
     using Bytes = std::array<std::uint8_t, kUndoRecordSize>;
     Bytes serialize() const;
     static UndoRecord parse(const Bytes& bytes);  // text fields come back space-padded
+    // Into a record's own strings; unpadded: without the blank padding of the texts.
+    static void parseInto(const Bytes& bytes, UndoRecord& record, bool unpadded);
 };
 
 }  // namespace engine

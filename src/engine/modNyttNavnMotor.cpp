@@ -16,6 +16,7 @@
 #include "platform/Trash.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -149,6 +150,9 @@ struct RenameEngine::Run : RunOfFile {
     std::uint32_t number = 0;  // of its record
     JournalEntry entry;
     bool entryWritten = false;
+    bool composedEmpty = false;  // the parts gave no name, before the find-and-replace
+    // Its attributes were not read: nothing of the run changes them, unless a retry clears them.
+    bool attributesUnread = false;
 
     // What the last file came to, for the dry run: every line the report has for it, and
     // what the chosen handling did to a taken target.
@@ -250,7 +254,7 @@ struct RenameEngine::Run : RunOfFile {
             ClearedAttributes cleared;
             Error failed = checkedHandle();
             if (!failed) {
-                if (noteChange(JournalEntry::AttributesChanged)) return Outcome::SkipFile;
+                if (noteClearing()) return Outcome::SkipFile;
                 failed = cleared.clear(tagFile);
             }
             if (failed) {
@@ -314,6 +318,13 @@ struct RenameEngine::Run : RunOfFile {
         }
     }
 
+    // "Keep As Is" with no tag written, on one volume: nothing of the run changes the
+    // attributes, so the record and entry keep the value of a file left alone, and Undo has
+    // none to put back. A move to another volume may lose some: Undo needs them there.
+    bool attributesStay() const {
+        return o.optAtribKeep && !o.optID3Change && (act.pretends() || entry.source.id.device == destinationId.device);
+    }
+
     // The attributes before any step: the record keeps them, whatever a retry clears later.
     Outcome readAttributes() {
         // The record is reused from file to file: a failed read must not leave the last one's.
@@ -335,6 +346,15 @@ struct RenameEngine::Run : RunOfFile {
         }
         report("its attributes could not be read, undo leaves them as they are: " + e.description);
         return Outcome::GoOn;
+    }
+
+    // The attributes are cleared for a retry: Undo is told so, with what they were.
+    Error noteClearing() {
+        if (attributesUnread) {
+            attributesUnread = false;
+            if (readAttributes() == Outcome::SkipFile) return platform::makeError(platform::ErrFileNotFound, source());
+        }
+        return noteChange(JournalEntry::AttributesChanged);
     }
 
     // The handle on the file checked, opened now where the tag did not need it. Another file
@@ -467,7 +487,7 @@ struct RenameEngine::Run : RunOfFile {
             if (e.number == platform::ErrPathFileAccess && !attributesCleared && !isLink && !act.pretends()) {
                 attributesCleared = true;
                 if (!checkedHandle()) {
-                    if (noteChange(JournalEntry::AttributesChanged)) return;
+                    if (noteClearing()) return;
                     if (!cleared.clear(tagFile)) continue;
                 }
             }
@@ -668,6 +688,12 @@ struct RenameEngine::Run : RunOfFile {
     }
 
     void RenameOneFile(std::uint32_t recordNumber, const std::string& name, const std::string& dir) {
+        if (planFile(recordNumber, name, dir)) actOnFile();
+    }
+
+    // Everything up to the file's first change, which asks the file system but touches
+    // nothing: true when there is a change to make, its journal entry ready.
+    bool planFile(std::uint32_t recordNumber, const std::string& name, const std::string& dir) {
         number = recordNumber;
         fileName = name;
         directory = dir;
@@ -687,14 +713,14 @@ struct RenameEngine::Run : RunOfFile {
 
         if (name.empty()) {
             leaveAlone("the list entry has no name");
-            return;
+            return false;
         }
         if (!platform::fileNameToLog(name, fileNameLog) || !platform::fileNameToLog(dir, directoryLog) ||
             !Recordable(fileNameLog) || !Recordable(directoryLog)) {
             // Undo could not find it again.
             leaveAlone("its name or directory cannot be recorded for undo (too long, ending in a blank, or "
                        "characters the system's code page cannot hold)");
-            return;
+            return false;
         }
         currentRecord.oldName = fileNameLog;
         currentRecord.sourceDir = directoryLog;
@@ -725,22 +751,22 @@ struct RenameEngine::Run : RunOfFile {
         for (int i = 0; i < kPartCount; ++i)
             if (o.chkUse[i] == 1) appendPart(i);
         chooseExtension();
-        if (!nameFirst && (!isChangeable(kind, kindError) || replacedSinceChecked())) return;
+        if (!nameFirst && (!isChangeable(kind, kindError) || replacedSinceChecked())) return false;
 
         // The replacement needs nothing of the steps between, so the name is known and checked
         // before the file is touched.
-        const bool composedEmpty = newName.empty();
+        composedEmpty = newName.empty();
         if (o.chkReplace == 1) newName = ReplaceAll(newName, o.txtReplaceSource, o.txtReplaceWith);
-        if (!newName.empty() && !checkNewName(plannedName, plannedNameLog, entry.exactNewFileName)) return;
+        if (!newName.empty() && !checkNewName(plannedName, plannedNameLog, entry.exactNewFileName)) return false;
         if (!newName.empty()) entry.newFileName = plannedNameLog;
         if (nameFirst) {
             const std::string& target = targetPath(plannedName);
             if (!newName.empty() && target != source() && staysPut(target, plannedName)) {
                 passOver();
-                return;
+                return false;
             }
             kindError = act.entryKind(source(), kind);
-            if (!isChangeable(kind, kindError)) return;
+            if (!isChangeable(kind, kindError)) return false;
         }
         // A file that keeps its name, attributes and tag is not touched: nothing of it is read
         // for undo, which passes it over.
@@ -748,15 +774,19 @@ struct RenameEngine::Run : RunOfFile {
             staysPut(targetPath(plannedName), plannedName)) {
             tagFile.close();
             passOver();
-            return;
+            return false;
         }
         // What tells the file again when Undo looks for it (a file that is gone fails below).
         if (!act.pretends()) act.fileStatus(source(), entry.source);
+        attributesUnread = !isLink && attributesStay();
+        return isLink || attributesUnread || readAttributes() == Outcome::GoOn;
+    }
 
+    // The file's changes, its journal entry written first.
+    void actOnFile() {
         if (isLink) {
             linkSteps();
         } else {
-            if (readAttributes() == Outcome::SkipFile) return;
             if (trapped("changing the attributes", [&] { return attributeStep(); }) == Outcome::SkipFile) return;
             if (o.optID3Change && !tags.write()) return;
         }
@@ -776,6 +806,83 @@ struct RenameEngine::Run : RunOfFile {
             return;
         }
         MoveToNewName(plannedName, plannedNameLog);
+    }
+
+    // A file planned ahead of its batch's journal write: what its planning found, and the
+    // report lines it gave, which go out when the file's turn comes.
+    struct Staged {
+        bool changes = false;  // actOnFile is due
+        std::uint32_t number = 0;
+        std::string fileName, directory, sourcePath, newName, newExt, plannedName, plannedNameLog;
+        bool newDot = true, isLink = false, composedEmpty = false, attributesUnread = false;
+        JournalEntry entry;
+        UndoRecord record;
+        std::vector<std::string> lines;
+    };
+    std::vector<Staged> staged;  // kept from batch to batch, with their buffers
+    std::uint32_t stagedCount = 0;
+    std::vector<const JournalEntry*> stagedEntries;
+
+    // The file in hand changes places with a staged one: strings change hands, uncopied.
+    void exchange(Staged& f) {
+        std::swap(number, f.number);
+        fileName.swap(f.fileName);
+        directory.swap(f.directory);
+        sourcePath.swap(f.sourcePath);
+        newName.swap(f.newName);
+        newExt.swap(f.newExt);
+        plannedName.swap(f.plannedName);
+        plannedNameLog.swap(f.plannedNameLog);
+        std::swap(newDot, f.newDot);
+        std::swap(isLink, f.isLink);
+        std::swap(composedEmpty, f.composedEmpty);
+        std::swap(attributesUnread, f.attributesUnread);
+        std::swap(entry, f.entry);
+    }
+
+    // Whether the next batch's entries can be written before any file of it is touched. Its
+    // files are planned before the first one is acted on, so no file's planning may depend on
+    // what an earlier one's act does: without tags (one working tag record, one handle) and
+    // attribute changes, only the "Don't rename file" shortcut after a taken name would, and
+    // under it the batch goes file by file.
+    bool entriesAhead() const {
+        return !act.pretends() && o.optAtribKeep && !tagsUsed && !(o.optExistingLeave && lastTaken);
+    }
+
+    void stage(std::uint32_t recordNumber, const std::string& name, const std::string& dir) {
+        if (stagedCount == staged.size()) staged.emplace_back();
+        Staged& f = staged[stagedCount++];
+        const std::size_t reported = problems.size();
+        f.changes = planFile(recordNumber, name, dir);
+        f.record = currentRecord;
+        f.lines.assign(std::make_move_iterator(problems.begin() + static_cast<std::ptrdiff_t>(reported)),
+                       std::make_move_iterator(problems.end()));
+        problems.resize(reported);
+        exchange(f);
+    }
+
+    // The staged files' entries, in one write. Where it fails, the run stops at the batch's
+    // first file, untouched, as it would without a batch.
+    void writeStaged() {
+        if (stagedCount == 0) return;
+        stagedEntries.resize(stagedCount);
+        for (std::uint32_t i = 0; i < stagedCount; ++i)
+            stagedEntries[i] = staged[i].changes ? &staged[i].entry : nullptr;
+        if (Error e = journal.write(staged[0].number, stagedEntries.data(), stagedCount)) journalFailure = e;
+    }
+
+    // The staged file i has its turn: its lines go out, and its changes are made.
+    void actStaged(std::uint32_t i) {
+        Staged& f = staged[i];
+        exchange(f);
+        currentRecord = f.record;
+        for (std::string& line : f.lines) problems.push_back(std::move(line));
+        f.lines.clear();
+        tagFile.close();  // the last file's, where a retry opened it
+        tagOpenError = {};
+        moved = false;
+        entryWritten = f.changes;
+        if (f.changes && !journalFailure) actOnFile();
     }
 
     // The checks that refuse a run before anything is touched, and the run state they set
@@ -935,25 +1042,54 @@ void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
 
     run.begin();
 
+    // Files go in batches: the journal entries of a batch in one write before its first file
+    // is touched (where they can be known ahead), its records in one write after its last.
+    // A batch is at most a sixteenth of the run: a short run notes and records file by file.
+    const int batchSize = std::clamp(list.size() / 16, 1, 64);
+    std::vector<UndoRecord::Bytes> records(static_cast<std::size_t>(batchSize));
     int done = 0;
     int renamed = 0;
     bool cancelled = false;
-    for (; done < list.size(); ++done) {
+    // Cancel is asked before each file is planned, and the file is shown.
+    const auto nextFile = [&](int i) {
         if (ui_.cancelRequested()) {
             cancelled = true;
-            break;
+            return false;
         }
-        const ConversionList::Entry& entry = list.at(done);
-        ui_.progress(done, list.size(), entry.name);
-        run.RenameOneFile(static_cast<std::uint32_t>(done + 1), entry.name, entry.directory);
-        if (run.moved) ++renamed;
-        const auto bytes = run.currentRecord.serialize();
-        Error e = log.write(static_cast<std::uint32_t>(done + 1), bytes.data());
+        ui_.progress(i, list.size(), list.at(i).name);
+        return true;
+    };
+    while (done < list.size() && !cancelled) {
+        const int first = done;
+        const bool ahead = run.entriesAhead();
+        run.stagedCount = 0;
+        int planned = first;
+        for (; ahead && planned < list.size() && planned - first < batchSize && nextFile(planned); ++planned)
+            run.stage(static_cast<std::uint32_t>(planned + 1), list.at(planned).name, list.at(planned).directory);
+        if (ahead) run.writeStaged();
+        // Each file of the batch in turn; without entries ahead, planned and acted on at once.
+        const int end = ahead ? planned : std::min(list.size(), first + batchSize);
+        for (; done < end; ++done) {
+            if (ahead) {
+                run.actStaged(static_cast<std::uint32_t>(done - first));
+            } else {
+                if (!nextFile(done)) break;
+                run.RenameOneFile(static_cast<std::uint32_t>(done + 1), list.at(done).name, list.at(done).directory);
+            }
+            if (run.moved) ++renamed;
+            records[static_cast<std::size_t>(done - first)] = run.currentRecord.serialize();
+            if (run.journalFailure) {
+                ++done;
+                break;
+            }
+        }
+        Error e = done > first ? log.write(static_cast<std::uint32_t>(first + 1), records.data(),
+                                           static_cast<std::uint32_t>(done - first))
+                               : Error{};
         if (!e) e = run.journalFailure;
         if (e) {
             ui_.showMessage("The undo log could not be written at " + run.source() + " (" + e.description +
                             "). The run stopped there. The files not yet renamed stay in the list.");
-            ++done;
             break;
         }
     }

@@ -23,14 +23,14 @@ Error RecordFile::openForWriting(const std::string& path, std::size_t recordLeng
     return e;
 }
 
-Error RecordFile::write(std::uint32_t number, const void* record) {
+Error RecordFile::write(std::uint32_t number, const void* records, std::uint32_t count) {
     if (number == 0) return makeError(ErrBadFileName, "record number 0");
-    return file_.writeAt(static_cast<std::uint64_t>(number - 1) * recordLength_, record, recordLength_);
+    return file_.writeAt(static_cast<std::uint64_t>(number - 1) * recordLength_, records, recordLength_ * count);
 }
 
-Error RecordFile::read(std::uint32_t number, void* record) {
+Error RecordFile::read(std::uint32_t number, void* records, std::uint32_t count) {
     if (number == 0) return makeError(ErrBadFileName, "record number 0");
-    return file_.readAt(static_cast<std::uint64_t>(number - 1) * recordLength_, record, recordLength_);
+    return file_.readAt(static_cast<std::uint64_t>(number - 1) * recordLength_, records, recordLength_ * count);
 }
 
 Error RecordFile::count(std::uint32_t& records) {

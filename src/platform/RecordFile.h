@@ -16,8 +16,9 @@ public:
     Error empty() { return file_.truncate(0); }
     void close() { file_.close(); }
     bool isOpen() const { return file_.isOpen(); }
-    Error write(std::uint32_t number, const void* record);
-    Error read(std::uint32_t number, void* record);
+    // `count` records from `number` on, side by side in one buffer, in one call.
+    Error write(std::uint32_t number, const void* records, std::uint32_t count = 1);
+    Error read(std::uint32_t number, void* records, std::uint32_t count = 1);
     // Whole records only; a trailing partial record does not count.
     Error count(std::uint32_t& records);
     // Keeps the first records and drops the rest.

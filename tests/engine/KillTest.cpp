@@ -177,6 +177,89 @@ INSTANTIATE_TEST_SUITE_P(Cuts, CutStoreEntry,
                                            CutStore{"AfterTheRun", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A run long enough to go in batches (64 files: four a batch), its names from a counter
+// alone, so that a batch's journal entries go in one write before its first rename; or with
+// the attributes changed, each file's entry before its change. Both write a batch's records
+// after its last file.
+struct BatchKill {
+    const char* name;
+    Operation op;
+    const char* path;
+    int occurrence;
+};
+const BatchKill kBatchKills[] = {
+    {"BeforeTheSecondBatchsEntries", Operation::Write, "undo.dat.journal", 3},
+    {"BetweenTheSecondBatchsEntriesAndItsFirstRename", Operation::Rename, "*/src/t", 5},
+    {"InTheMiddleOfTheSecondBatch", Operation::Rename, "*/src/t", 7},
+    {"BetweenTheSecondBatchsLastRenameAndItsRecords", Operation::Write, "undo.dat", 2},
+    {"BeforeTheLastBatchsRecords", Operation::Write, "undo.dat", 16},
+};
+struct BatchKillCase {
+    BatchKill kill;
+    bool attributesChanged;
+};
+std::vector<BatchKillCase> batchKillCases() {
+    std::vector<BatchKillCase> cases;
+    for (bool changed : {false, true})
+        for (const BatchKill& k : kBatchKills) cases.push_back({k, changed});
+    return cases;
+}
+
+inline void PrintTo(const BatchKillCase& c, std::ostream* out) { *out << c.kill.name; }
+
+class KilledBatch : public KillTest, public ::testing::WithParamInterface<BatchKillCase> {
+protected:
+    static constexpr int kFiles = 64;
+    engine::ConversionList list;
+
+    void prepareBatch(bool attributesChanged) {
+        tmp.mkdir("src");
+        destination = tmp.mkdir("dst");
+        for (int i = 0; i < kFiles; ++i) {
+            const std::string name = "t" + std::to_string(100 + i) + ".mp3";
+            tmp.write("src/" + name, audio(static_cast<char>('a' + i % 26)) + name);
+            std::uint16_t attributes = platform::AttrArchive;
+            if (i % 5 == 0) attributes |= platform::AttrReadOnly;
+            if (i % 7 == 0) attributes |= platform::AttrHidden;
+            ASSERT_FALSE(platform::setAttributes(tmp.file("src/" + name), attributes));
+            list.add(name, (tmp.path() / "src" / "").string());
+        }
+        options = {};
+        setText(options, 0, "n");
+        setNumbers(options, 1, "1", "1", true);
+        options.dirDest = destination.string();
+        if (attributesChanged) {
+            options.optAtribKeep = false;
+            options.optAtribChange = true;
+            options.chkAtribSystem = 1;
+        }
+    }
+};
+
+TEST_P(KilledBatch, UndoInANewProcessGivesEveryFileBack) {
+    const BatchKillCase& c = GetParam();
+    prepareBatch(c.attributesChanged);
+    const State before = stateOf(tmp.path() / "src");
+    const KillPoint point{c.kill.name, c.kill.op, c.kill.path, c.kill.occurrence, false};
+    ASSERT_TRUE(killedAt(point, [&] {
+        Recorder ui;
+        engine::RenameEngine engine(ui, logDir.file("undo.dat"));
+        engine.Go(options, list);
+    })) << "the run never reached " << c.kill.name;
+    EXPECT_NE(stateOf(tmp.path() / "src"), before);  // the first batch at least was renamed
+
+    const std::vector<std::string> messages = undo();
+    EXPECT_EQ(stateOf(tmp.path() / "src"), before);
+    EXPECT_TRUE(stateOf(destination).empty());
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(BatchKillPoints, KilledBatch, ::testing::ValuesIn(batchKillCases()),
+                         [](const ::testing::TestParamInfo<BatchKillCase>& info) {
+                             return std::string(info.param.attributesChanged ? "AttributesChanged_" : "NamesOnly_") +
+                                    info.param.kill.name;
+                         });
+
 // The next GO removes the copy a killed move left, as Undo would: it alone knows of it.
 TEST_F(KillTest, TheNextGoRemovesTheCopyAKilledMoveLeft) {
     if (!otherVolumeAvailable()) GTEST_SKIP() << "needs /dev/shm on another file system, with user extended attributes";

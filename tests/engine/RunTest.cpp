@@ -219,6 +219,53 @@ TEST_F(EngineTest, KeepAttributesLeavesThemAsTheyWere) {
     EXPECT_EQ(attributes("b.mp3"), platform::AttrReadOnly | platform::AttrArchive);
 }
 
+// Under "Keep As Is" with no tag written nothing changes the attributes: they are not read,
+// and the record holds the value of a file left alone. A retry that must clear them reads
+// them first, so that Undo gives them back.
+TEST_F(EngineTest, KeptAttributesAreReadOnlyWhereARetryClearsThem) {
+    struct Case {
+        const char* name;
+        bool renameRefusedOnce;
+        std::uint16_t afterRun;
+        std::int16_t recorded;
+    };
+    const std::uint16_t kept = platform::AttrReadOnly | platform::AttrArchive;
+    for (const Case& c : {Case{"renamed", false, kept, engine::kAttributesUnknown},
+                          Case{"rename refused once for access", true, platform::AttrNormal,
+                               static_cast<std::int16_t>(testsupport::readBack(kept))}}) {
+        SCOPED_TRACE(c.name);
+        list.clear();
+        tmp.write("a.mp3", "A");
+        ASSERT_FALSE(platform::setAttributes(tmp.file("a.mp3"), kept));
+        list_("a.mp3");
+        useText(0, "b");
+        int renames = 0, reads = 0;
+        platform::setFaultHook([&](Operation op, const std::string& path) {
+            if (op == Operation::GetAttributes && path.find("a.mp3") != std::string::npos) ++reads;
+            if (op == Operation::Rename && c.renameRefusedOnce && renames++ == 0)
+                return platform::makeError(platform::ErrPathFileAccess);
+            return platform::Error{};
+        });
+        go();
+        platform::setFaultHook({});
+        EXPECT_EQ(tmp.snapshot(), (Files{{"b.mp3", "A"}}));
+        EXPECT_EQ(attributes("b.mp3"), testsupport::readBack(c.afterRun));
+        if (!c.renameRefusedOnce) EXPECT_EQ(reads, 0);
+        platform::RecordFile log;
+        ASSERT_FALSE(log.open(logDir.file("undo.dat"), engine::kUndoRecordSize, false));
+        engine::UndoRecord::Bytes bytes{};
+        ASSERT_FALSE(log.read(1, bytes.data()));
+        EXPECT_EQ(engine::UndoRecord::parse(bytes).oldAttributes, c.recorded);
+        log.close();
+
+        engine.UndoLast();
+        EXPECT_EQ(tmp.snapshot(), (Files{{"a.mp3", "A"}}));
+        EXPECT_EQ(attributes("a.mp3"), testsupport::readBack(kept));
+        platform::setAttributes(tmp.file("a.mp3"), platform::AttrNormal);
+        fs::remove(tmp.file("a.mp3"));
+    }
+}
+
 // A file that keeps its name, attributes and tag is not touched: its attributes are not
 // even read (a read that would fail says nothing), its record tells Undo to pass it over,
 // and Undo has nothing to report. The first taken name is tried by a rename; after it the
@@ -551,6 +598,47 @@ TEST_F(EngineTest, ProblemReportShowsEveryLine) {
     EXPECT_EQ(std::count(m.begin(), m.end(), '\n'), 26) << m;  // the heading, a blank line, 25 lines
     EXPECT_NE(m.find("f24.mp3"), std::string::npos);
     EXPECT_EQ(m.find("more"), std::string::npos);
+}
+
+// A list long enough to go in batches: what a file's planning finds (a directory in its
+// place) and what its rename meets (a refusal) are reported in the order of the list, and
+// Undo gives back what was renamed.
+TEST_F(EngineTest, ReportOfABatchFollowsTheList) {
+    Files before;
+    for (int i = 0; i < 64; ++i) {
+        const std::string name = "f" + std::to_string(100 + i) + ".mp3";
+        if (i == 2 || i == 6) {
+            std::filesystem::create_directory(tmp.path() / name);
+        } else {
+            tmp.write(name, name);
+            before[name] = name;
+        }
+        list_(name);
+    }
+    useText(0, "n");
+    useNumbers(1, "1");
+    options.dirDest = tmp.mkdir("dst").string();
+    platform::setFaultHook([&](Operation op, const std::string& path) {
+        if (op == Operation::Rename && (path.find("f101.mp3") != std::string::npos || path.find("f105.mp3") != std::string::npos))
+            return platform::makeError(platform::ErrDeviceIO, path);
+        return platform::Error{};
+    });
+    go();
+    platform::setFaultHook({});
+    ASSERT_EQ(ui.messages.size(), 1u);
+    const std::string& report = ui.messages[0];
+    std::size_t at = 0;
+    for (const std::string line : {"f101.mp3: not renamed", "f102.mp3: not renamed: it is a directory",
+                                   "f105.mp3: not renamed", "f106.mp3: not renamed: it is a directory"}) {
+        const std::size_t found = report.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " after " << at << " in\n" << report;
+        at = found + line.size();
+    }
+    EXPECT_EQ(tmp.snapshot().count("dst/n 1.mp3"), 1u);
+    EXPECT_EQ(tmp.snapshot().count("dst/n 64.mp3"), 1u);
+
+    engine.UndoLast();
+    EXPECT_EQ(tmp.snapshot(), before);
 }
 
 TEST(UndoRecordLayout, FieldsSitAtTheirOffsets) {

@@ -132,6 +132,7 @@ struct RenameEngine::Run : RunOfFile {
     bool asideInTrash = false;  // the file that made room went to the trash
 
     // Per file.
+    platform::FileStatus tagStatus;  // what the dry run saw of it before its tag was read
     std::string fileName;
     std::string directory;
     std::string fileNameLog, directoryLog;  // as the log keeps them
@@ -346,19 +347,31 @@ struct RenameEngine::Run : RunOfFile {
         return it->second;
     }
 
-    // Where identity cannot tell the file again later (another volume, FAT), its content must.
-    bool needsFingerprint(bool otherVolume) {
-        if (otherVolume) return true;
+    bool keepsIdentity(const std::string& dir) {
         // Files of one directory mostly follow each other: the last answer is at hand.
-        if (keepsIdentityOf_ == directory) return !keepsIdentity_;
-        const auto [it, added] = directoryKeepsIdentity.try_emplace(directory, true);
-        if (added) it->second = platform::keepsFileIdentity(directory);
-        keepsIdentityOf_ = directory;
+        if (keepsIdentityOf_ == dir) return keepsIdentity_;
+        const auto [it, added] = directoryKeepsIdentity.try_emplace(dir, true);
+        if (added) it->second = platform::keepsFileIdentity(dir);
+        keepsIdentityOf_ = dir;
         keepsIdentity_ = it->second;
-        return !keepsIdentity_;
+        return keepsIdentity_;
     }
     std::string keepsIdentityOf_;
     bool keepsIdentity_ = true;
+
+    // Where identity cannot tell the file again later (another volume, FAT), its content must.
+    bool needsFingerprint(bool otherVolume) { return otherVolume || !keepsIdentity(directory); }
+
+    // A dry run takes what an earlier one read of the file's tag, while the file is as it was
+    // then; only on volumes whose identities tell a file from its successor. True: what the
+    // names read is to be kept.
+    bool recallTags(platform::EntryKind kind, const Error& kindError) {
+        if (!act.pretends() || !tagsUsed || kindError || kind != platform::EntryKind::RegularFile ||
+            !keepsIdentity(directory) || act.fileStatus(source(), tagStatus))
+            return false;
+        engine.dryRunTags_.recall(source(), tagStatus, engine.tagState_.sharedRead);
+        return true;
+    }
 
     bool isRunFile(const std::string& path) const {
         platform::FileId id;
@@ -698,9 +711,11 @@ struct RenameEngine::Run : RunOfFile {
             if (!kindError && kind == platform::EntryKind::RegularFile) if (tagsUsed) tags.open();
         }
 
+        const bool keepTags = !nameFirst && recallTags(kind, kindError);
         newName.clear();
         for (int i = 0; i < kPartCount; ++i)
             if (o.chkUse[i] == 1) appendPart(i);
+        if (keepTags) engine.dryRunTags_.keep(source(), tagStatus, engine.tagState_.sharedRead);
         chooseExtension();
         if (!nameFirst && (!isChangeable(kind, kindError) || replacedSinceChecked())) return;
 
@@ -967,6 +982,7 @@ DryRunResult RenameEngine::DryRun(const RenameOptions& o, const ConversionList& 
     result.refusal = run.prepare();
     result.destination = run.destination;
     if (result.refusal.empty() && !list.empty()) {
+        dryRunTags_.begin();
         run.begin();
         result.warnings = run.problems;
         result.files.reserve(static_cast<std::size_t>(list.size()));
@@ -987,6 +1003,7 @@ DryRunResult RenameEngine::DryRun(const RenameOptions& o, const ConversionList& 
             for (const std::string& note : run.fileNotes) f.note += (f.note.empty() ? "" : "; ") + note;
             if (f.renamed) ++result.renamed;
         }
+        if (!result.cancelled) dryRunTags_.end();
         if (result.renamed > 0 && !run.unwritableDestination.empty())
             result.refusal = "The destination " + o.dirDest + " cannot be written (" + run.unwritableDestination +
                              "): nothing was moved.";

@@ -3,6 +3,7 @@
 #include "engine/ConversionList.h"
 #include "engine/DryRun.h"
 #include "engine/RenameOptions.h"
+#include "engine/TagCache.h"
 #include "engine/UndoRecord.h"
 #include "engine/UserInterface.h"
 #include "id3/modCode.h"
@@ -37,6 +38,7 @@ private:
     std::string undoLogPath_;
     bool undoEnabled_ = false;
     id3::TagState tagState_;
+    TagCache dryRunTags_;  // what the dry runs read, for the next one
 };
 
 }  // namespace engine

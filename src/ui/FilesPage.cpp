@@ -487,7 +487,7 @@ void FilesPage::listEdited() {
     emit conversionListEdited();
 }
 
-void FilesPage::showPlan(engine::DryRunResult plan) { convertModel_->setPlan(std::move(plan)); }
+engine::DryRunResult FilesPage::showPlan(engine::DryRunResult plan) { return convertModel_->setPlan(std::move(plan)); }
 
 void FilesPage::planPending() { convertModel_->setPlanPending(true); }
 

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QThread>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <utility>
@@ -117,6 +118,12 @@ void LiveNames::start() {
     thread_ = QThread::create([worker, options, list = snapshot_] { worker->result = worker->engine.DryRun(options, *list); });
     connect(thread_, &QThread::finished, this, &LiveNames::finished, Qt::QueuedConnection);
     thread_->start();
+}
+
+void LiveNames::letGo(engine::DryRunResult spent) {
+    if (spent.files.empty()) return;
+    auto doomed = std::make_shared<engine::DryRunResult>(std::move(spent));
+    QThreadPool::globalInstance()->start([doomed = std::move(doomed)]() mutable { doomed.reset(); });
 }
 
 void LiveNames::finished() {

@@ -51,6 +51,9 @@ public:
     bool settled() const;
     // The last dry run's result, for the list as it was when it started; once.
     engine::DryRunResult takePlan() { return std::move(plan_); }
+    // A result no longer shown is freed on another thread: for a large list that takes the
+    // window's thread longer than drawing the new one.
+    static void letGo(engine::DryRunResult spent);
 
 signals:
     // A dry run is on its way; then its result is ready for takePlan().

@@ -145,6 +145,9 @@ private:
     engine::ConversionList list_;
     bool starting_ = true;
     bool startListingCapped_ = false;
+    // The File column of lstConvert keeps half the list until the user gives it a width.
+    bool layingOut_ = false;
+    bool fileColumnSized_ = false;
 
     DriveSelector* drvSource_ = nullptr;
     DirectoryBrowser* dirSource_ = nullptr;

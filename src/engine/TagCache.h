@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace engine {
 
@@ -22,13 +23,15 @@ public:
     // clock tick of any volume that tells files apart by identity (a second on the coarsest).
     static constexpr std::int64_t kSettledNs = 2'000'000'000;
 
-    // A dry run starts.
-    void begin();
-    // Before the name parts read the tag of path, seen with status: its shared read holds
-    // what was read of it before, where the file is as it was then.
-    void recall(const std::string& path, const platform::FileStatus& status, id3::TagState::SharedRead& read);
+    // A dry run of a list of that many entries starts.
+    void begin(std::size_t entries);
+    // Before the name parts read the tag of path, the list's entry at position, seen with
+    // status: its shared read holds what was read of it before, where the file is as it was.
+    void recall(std::size_t position, const std::string& path, const platform::FileStatus& status,
+                id3::TagState::SharedRead& read);
     // After them: what they read, for the dry runs to come.
-    void keep(const std::string& path, const platform::FileStatus& status, const id3::TagState::SharedRead& read);
+    void keep(std::size_t position, const std::string& path, const platform::FileStatus& status,
+              const id3::TagState::SharedRead& read);
     // The dry run has looked at the whole list: files it did not look at are let go.
     void end();
 
@@ -41,9 +44,14 @@ private:
         id3::TagImage image{};
         std::unique_ptr<id3::ID3v2Fields> v2;  // read only where a name asked for it
         std::uint32_t run = 0;                 // the dry run that looked at it last
+        const std::string* path = nullptr;     // its key
     };
+    Entry* find(std::size_t position, const std::string& path);
 
     std::unordered_map<std::string, Entry> entries_;
+    // The entry each position of the list had the last time: a list looked at again in the
+    // same order needs no lookup by name.
+    std::vector<Entry*> atPosition_;
     std::uint32_t run_ = 0;
     std::int64_t settledBefore_ = 0;  // a file changed since then is read again next time
 };

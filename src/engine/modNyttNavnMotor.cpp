@@ -369,7 +369,7 @@ struct RenameEngine::Run : RunOfFile {
         if (!act.pretends() || !tagsUsed || kindError || kind != platform::EntryKind::RegularFile ||
             !keepsIdentity(directory) || act.fileStatus(source(), tagStatus))
             return false;
-        engine.dryRunTags_.recall(source(), tagStatus, engine.tagState_.sharedRead);
+        engine.dryRunTags_.recall(number - 1, source(), tagStatus, engine.tagState_.sharedRead);
         return true;
     }
 
@@ -715,7 +715,7 @@ struct RenameEngine::Run : RunOfFile {
         newName.clear();
         for (int i = 0; i < kPartCount; ++i)
             if (o.chkUse[i] == 1) appendPart(i);
-        if (keepTags) engine.dryRunTags_.keep(source(), tagStatus, engine.tagState_.sharedRead);
+        if (keepTags) engine.dryRunTags_.keep(number - 1, source(), tagStatus, engine.tagState_.sharedRead);
         chooseExtension();
         if (!nameFirst && (!isChangeable(kind, kindError) || replacedSinceChecked())) return;
 
@@ -982,7 +982,7 @@ DryRunResult RenameEngine::DryRun(const RenameOptions& o, const ConversionList& 
     result.refusal = run.prepare();
     result.destination = run.destination;
     if (result.refusal.empty() && !list.empty()) {
-        dryRunTags_.begin();
+        dryRunTags_.begin(static_cast<std::size_t>(list.size()));
         run.begin();
         result.warnings = run.problems;
         result.files.reserve(static_cast<std::size_t>(list.size()));

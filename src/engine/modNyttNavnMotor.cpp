@@ -203,7 +203,12 @@ struct RenameEngine::Run : RunOfFile {
     void tell(std::string_view what) {
         if (act.pretends()) fileNotes.emplace_back(what);
     }
-    std::string newFileName() const { return newName + (newDot ? "." : "") + newExt; }
+    std::string newFileName() const {
+        std::string name;
+        appendNewFileName(name);
+        return name;
+    }
+    void appendNewFileName(std::string& to) const { to.append(newName).append(newDot ? "." : "").append(newExt); }
     // Where a new name puts the file, in a buffer kept from file to file.
     const std::string& targetPath(const std::string& newFileName) {
         joinedTarget.assign(destination).append(newFileName);
@@ -973,8 +978,9 @@ void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
                              : std::string());
 }
 
-DryRunResult RenameEngine::DryRun(const RenameOptions& o, const ConversionList& list) {
+DryRunResult RenameEngine::DryRun(const RenameOptions& o, const ConversionList& list, DryRunResult spent) {
     DryRunResult result;
+    std::vector<PlannedFile> files = std::move(spent.files);
     // GO's tag record and title number stay as they were.
     const id3::TagState kept = tagState_;
     PretendedActions pretend(static_cast<std::size_t>(list.size()));
@@ -985,7 +991,8 @@ DryRunResult RenameEngine::DryRun(const RenameOptions& o, const ConversionList& 
         dryRunTags_.begin(static_cast<std::size_t>(list.size()));
         run.begin();
         result.warnings = run.problems;
-        result.files.reserve(static_cast<std::size_t>(list.size()));
+        files.reserve(static_cast<std::size_t>(list.size()));
+        std::size_t planned = 0;
         for (int i = 0; i < list.size(); ++i) {
             if (ui_.cancelRequested()) {
                 result.cancelled = true;
@@ -994,15 +1001,20 @@ DryRunResult RenameEngine::DryRun(const RenameOptions& o, const ConversionList& 
             const ConversionList::Entry& entry = list.at(i);
             ui_.progress(i, list.size(), entry.name);
             run.RenameOneFile(static_cast<std::uint32_t>(i + 1), entry.name, entry.directory);
-            PlannedFile& f = result.files.emplace_back();
+            PlannedFile& f = planned < files.size() ? files[planned] : files.emplace_back();
+            ++planned;
             f.name = entry.name;
             f.directory = entry.directory;
-            if (!run.newName.empty()) f.newName = run.newFileName();
+            f.newName.clear();
+            if (!run.newName.empty()) run.appendNewFileName(f.newName);
             f.renamed = run.moved;
             f.tags = run.tags.plannedTags();
-            for (const std::string& note : run.fileNotes) f.note += (f.note.empty() ? "" : "; ") + note;
+            f.note.clear();
+            for (const std::string& note : run.fileNotes) f.note.append(f.note.empty() ? "" : "; ").append(note);
             if (f.renamed) ++result.renamed;
         }
+        files.resize(planned);
+        result.files = std::move(files);
         if (!result.cancelled) dryRunTags_.end();
         if (result.renamed > 0 && !run.unwritableDestination.empty())
             result.refusal = "The destination " + o.dirDest + " cannot be written (" + run.unwritableDestination +

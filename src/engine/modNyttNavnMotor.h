@@ -21,8 +21,9 @@ public:
     // The work of the GO button; the busy pointer shows through ui while it runs.
     void Go(const RenameOptions& options, ConversionList& list);
     // What Go would do with every file, by the same steps, changing nothing: it reads tags
-    // and directory entries only.
-    DryRunResult DryRun(const RenameOptions& options, const ConversionList& list);
+    // and directory entries only. spent: a result no longer needed, whose storage the new one
+    // takes over (a dry run after every change would otherwise make and free it all anew).
+    DryRunResult DryRun(const RenameOptions& options, const ConversionList& list, DryRunResult spent = {});
     // The work of "Undo last".
     void UndoLast();
 

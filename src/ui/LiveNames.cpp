@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QThread>
-#include <QThreadPool>
 #include <QWidget>
 
 #include <utility>
@@ -115,15 +114,12 @@ void LiveNames::start() {
     again_ = false;
     worker_->cancel = false;
     Worker* worker = worker_.get();
-    thread_ = QThread::create([worker, options, list = snapshot_] { worker->result = worker->engine.DryRun(options, *list); });
+    worker->result = std::move(spare_);
+    thread_ = QThread::create([worker, options, list = snapshot_] {
+        worker->result = worker->engine.DryRun(options, *list, std::move(worker->result));
+    });
     connect(thread_, &QThread::finished, this, &LiveNames::finished, Qt::QueuedConnection);
     thread_->start();
-}
-
-void LiveNames::letGo(engine::DryRunResult spent) {
-    if (spent.files.empty()) return;
-    auto doomed = std::make_shared<engine::DryRunResult>(std::move(spent));
-    QThreadPool::globalInstance()->start([doomed = std::move(doomed)]() mutable { doomed.reset(); });
 }
 
 void LiveNames::finished() {
@@ -133,6 +129,7 @@ void LiveNames::finished() {
     engine::DryRunResult result = std::move(worker_->result);
     worker_->result = {};
     if (again_ || result.cancelled) {
+        recycle(std::move(result));
         // A change came in meanwhile: its own wait is running, or over.
         if (held_ == 0 && !settle_.isActive()) start();
         return;

@@ -136,7 +136,7 @@ frmMain::frmMain(QSettings& settings, std::string undoLogPath, QWidget* parent)
     connect(filesPage, &FilesPage::destinationChanged, liveNames_, [this] { liveNames_->schedule(); });
     connect(liveNames_, &LiveNames::pending, filesPage, &FilesPage::planPending);
     connect(liveNames_, &LiveNames::planned, filesPage,
-            [this] { LiveNames::letGo(filesPage->showPlan(liveNames_->takePlan())); });
+            [this] { liveNames_->recycle(filesPage->showPlan(liveNames_->takePlan())); });
     liveNames_->schedule(true);
 }
 

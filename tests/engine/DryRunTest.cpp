@@ -151,10 +151,12 @@ TEST_F(EngineTest, DryRunRefusesAsGoDoesAndKeepsTheRunningNumbers) {
               "The start value of the Second Part does not fit a running number (-32768 to 32767). Nothing was "
               "renamed.");
 
-    // Numbers count in the dry run as in GO, and a second dry run starts again from the start.
+    // Numbers count in the dry run as in GO, and a second dry run starts again from the start,
+    // also in the storage of the first one's result.
     useNumbers(1, "7", "3", false);
+    engine::DryRunResult plan;
     for (int round = 0; round < 2; ++round) {
-        const engine::DryRunResult plan = engine.DryRun(options, list);
+        plan = engine.DryRun(options, list, std::move(plan));
         ASSERT_EQ(plan.files.size(), 2u);
         EXPECT_EQ(plan.files[0].newName, "n 7.mp3");
         EXPECT_EQ(plan.files[1].newName, "n 4.mp3");

@@ -1,12 +1,13 @@
 // What looking ahead and following a run cost, at 32,767 files by default:
-//  - the dry run (tags read for the name) next to its floor, the system calls it cannot do
-//    without: per file an lstat of the file, open, fstat, pread of the last 128 bytes and
-//    close for its tag, an lstat of the new name;
+//  - the dry run (every tag read for the name, by an engine that has read none before) next
+//    to its floor, the system calls it cannot do without: per file an lstat of the file, open,
+//    fstat, pread of the last 128 bytes and close for its tag, an lstat of the new name;
 //  - the preview window: from the click on Preview to the dialog drawn with its rows, and the
 //    dialog alone over a ready dry run;
 //  - GO on the job's own thread, with its progress calls, next to GO called directly;
 //  - the new-name column beside "Files to convert": from an option change to the column
-//    updated and drawn, and the time from a key typed into a text part to the field drawn,
+//    updated and drawn (over files left alone long enough for their tags to be kept from the
+//    dry run before), and the time from a key typed into a text part to the field drawn,
 //    with no dry run under way and while one runs.
 // Medians of 5 rounds (9 pairs for GO) after one warm-up round; offscreen.
 //
@@ -33,6 +34,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QThread>
 #include <QTimer>
 #include <QTreeView>
 
@@ -307,7 +309,6 @@ int main(int argc, char** argv) {
     // The dry run and its floor, over the same files (it writes nothing).
     if (only.empty() || only == "dry") {
         Silent ui;
-        engine::RenameEngine eng(ui, log.string());
         const engine::RenameOptions o = options(dst);
         const engine::ConversionList list = listOf(files, src);
         std::vector<std::string> from, to;
@@ -320,6 +321,8 @@ int main(int argc, char** argv) {
         bool ok = true;
         std::vector<double> dry, floor, ratio;
         for (int i = 0; i <= kRounds; ++i) {
+            // An engine of its own each round: every tag is read, as its floor reads them.
+            engine::RenameEngine eng(ui, log.string());
             QElapsedTimer t;
             t.start();
             renamed = eng.DryRun(o, list).renamed;
@@ -360,8 +363,12 @@ int main(int argc, char** argv) {
                     median(clicks) * 1e3, rows, dialog * 1e3);
     }
 
-    // The new-name column over the same collection.
+    // The new-name column over the same collection, once it has been left alone as long as a
+    // user's collection mostly is: the dry runs keep only what they read of settled files.
     if (only.empty() || only == "live") {
+        QElapsedTimer settling;
+        settling.start();
+        while (settling.nsecsElapsed() < engine::TagCache::kSettledNs) QThread::msleep(50);
         const QString ini = settingsFor(root / "settings-live.ini", src, dst);
         Window w(ini, src, dst, files, log);
         liveNames(w, count);

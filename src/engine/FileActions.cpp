@@ -12,7 +12,7 @@ namespace {
 constexpr std::size_t kOpenDirectories = 64;
 }  // namespace
 
-const platform::DirectoryHandle* DiskActions::directoryOf(const std::string& path, std::string& name) {
+const platform::DirectoryHandle* OpenDirectories::of(const std::string& path, std::string& name) {
     // A run goes from one source directory to one destination: the last two found need no
     // lookup, and a path in one of them needs no search backwards for its last separator.
     for (const platform::DirectoryHandle* recent : recent_) {
@@ -34,7 +34,7 @@ const platform::DirectoryHandle* DiskActions::directoryOf(const std::string& pat
     return name.empty() ? nullptr : directory;
 }
 
-const platform::DirectoryHandle* DiskActions::open(const std::string& prefix) {
+const platform::DirectoryHandle* OpenDirectories::open(const std::string& prefix) {
     auto it = directories_.find(prefix);
     if (it == directories_.end()) {
         // Beyond the limit the path calls answer; a handle once open stays for the run.
@@ -264,12 +264,23 @@ const std::string* PretendedActions::resolve(Name& n, const std::string& path, p
         there = n.holds;
     } else if (!n.looked) {
         platform::EntryKind k;
-        if (platform::entryThere(path, k)) n.disk = k;
+        if (onDisk(path, k)) n.disk = k;
         n.looked = true;
     }
     if (!there || !there->disk) return nullptr;
     if (kind) *kind = *there->disk;
     return there == &n && !n.changed ? &path : &there->spelled;
+}
+
+bool PretendedActions::onDisk(const std::string& path, platform::EntryKind& kind) {
+    const platform::DirectoryHandle* directory = open_.of(path, inDirectory_);
+    if (!directory) return platform::entryThere(path, kind);
+    platform::EntryStatus entry;
+    if (!directory->lookUp(inDirectory_, entry)) return false;
+    kind = entry.kind;
+    seenPath_ = path;
+    seen_ = entry.status;
+    return true;
 }
 
 void PretendedActions::move(const std::string& real, Name& f, Name& t) {
@@ -296,7 +307,8 @@ Error PretendedActions::setAttributes(const std::string& path, std::uint16_t, bo
 Error PretendedActions::fileIdentity(const std::string& path, platform::FileId& id) {
     const std::string* real = resolve(path);
     if (!real) return platform::makeError(platform::ErrFileNotFound, path);
-    return platform::fileIdentity(*real, id);
+    const platform::DirectoryHandle* directory = open_.of(*real, inDirectory_);
+    return directory ? directory->fileIdentity(inDirectory_, id) : platform::fileIdentity(*real, id);
 }
 
 Error PretendedActions::entryKind(const std::string& path, platform::EntryKind& kind) {
@@ -307,6 +319,11 @@ Error PretendedActions::entryKind(const std::string& path, platform::EntryKind& 
 Error PretendedActions::fileStatus(const std::string& path, platform::FileStatus& status) {
     const std::string* real = resolve(path);
     if (!real) return platform::makeError(platform::ErrFileNotFound, path);
+    // Mostly the file just looked at: the disk told its status already.
+    if (*real == seenPath_) {
+        status = seen_;
+        return {};
+    }
     return platform::fileStatus(*real, status);
 }
 

@@ -51,9 +51,23 @@ public:
     virtual bool listDirectory(const std::string& directory) = 0;
 };
 
-// Every directory is opened once, and the calls on its files go by name relative to it, so
-// that none walks the whole path again. The entry a file was last seen as answers the steps
-// that follow on it (its status, its attributes) until something changes it.
+// Every directory a run meets, opened once, so that the calls on its files go by name
+// relative to it and none walks the whole path again.
+class OpenDirectories {
+public:
+    // The open directory of a path and the name in it; nullptr where the directory does not
+    // open, and the path calls answer instead.
+    const platform::DirectoryHandle* of(const std::string& path, std::string& name);
+    // The open directory of a prefix (stored form); nullptr where it does not open.
+    const platform::DirectoryHandle* open(const std::string& prefix);
+
+private:
+    std::unordered_map<std::string, platform::DirectoryHandle> directories_;
+    const platform::DirectoryHandle* recent_[2] = {};  // the two found last
+};
+
+// The entry a file was last seen as answers the steps that follow on it (its status, its
+// attributes) until something changes it.
 class DiskActions final : public FileActions {
 public:
     bool pretends() const override { return false; }
@@ -85,11 +99,10 @@ private:
         std::string_view keep(std::string_view name);
     };
 
-    // The open directory of a path and the name in it; nullptr where the directory does not
-    // open, and the path calls answer instead.
-    const platform::DirectoryHandle* directoryOf(const std::string& path, std::string& name);
-    // The open directory of a prefix (stored form); nullptr where it does not open.
-    const platform::DirectoryHandle* open(const std::string& prefix);
+    const platform::DirectoryHandle* directoryOf(const std::string& path, std::string& name) {
+        return directories_.of(path, name);
+    }
+    const platform::DirectoryHandle* open(const std::string& prefix) { return directories_.open(prefix); }
     // The directory's listing, where it was read.
     Listing* listingOf(const platform::DirectoryHandle* directory);
     // What the listing has at the name; nullptr where nothing. A file's steps ask about its
@@ -103,12 +116,11 @@ private:
     // then say where it is, with no lookup.
     bool seenAt(const std::string& path) const { return seenIn_ && path == seenPath_; }
 
-    std::unordered_map<std::string, platform::DirectoryHandle> directories_;
+    OpenDirectories directories_;
     std::unordered_map<const platform::DirectoryHandle*, Listing> listings_;
     const Listing* lastListing_ = nullptr;  // nullptr: no answer kept
     std::string lastListedName_;
     Listed* lastListed_ = nullptr;
-    const platform::DirectoryHandle* recent_[2] = {};  // the two found last
     std::string name_, otherName_;  // names in them, kept to spare an allocation a call
     std::string seenPath_;  // empty: nothing seen, or changed since
     platform::EntryStatus seen_;
@@ -158,6 +170,9 @@ private:
     const std::string* resolve(Name& name, const std::string& path, platform::EntryKind* kind);
     // What stood at real (under from) now stands under to, and from is free.
     void move(const std::string& real, Name& from, Name& to);
+    // What the disk has at path, asked through its open directory; the status is kept as the
+    // last one seen.
+    bool onDisk(const std::string& path, platform::EntryKind& kind);
 
     // Two names a file, all let go together at the end: one arena holds them.
     std::pmr::monotonic_buffer_resource arena_;
@@ -170,6 +185,10 @@ private:
         bool ignoresCase = false;
     };
     std::vector<Directory> directories_;
+    OpenDirectories open_;
+    std::string inDirectory_;  // a name in its directory, kept to spare an allocation a call
+    std::string seenPath_;     // the path the disk was asked about last, and what it had
+    platform::FileStatus seen_;
 };
 
 }  // namespace engine

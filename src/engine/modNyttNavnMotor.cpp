@@ -133,6 +133,7 @@ struct RenameEngine::Run : RunOfFile {
     bool asideInTrash = false;  // the file that made room went to the trash
 
     // Per file.
+    platform::FileStatus tagStatus;  // what the dry run saw of it before its tag was read
     std::string fileName;
     std::string directory;
     std::string fileNameLog, directoryLog;  // as the log keeps them
@@ -227,7 +228,12 @@ struct RenameEngine::Run : RunOfFile {
     void tell(std::string_view what) {
         if (act.pretends()) fileNotes.emplace_back(what);
     }
-    std::string newFileName() const { return newName + (newDot ? "." : "") + newExt; }
+    std::string newFileName() const {
+        std::string name;
+        appendNewFileName(name);
+        return name;
+    }
+    void appendNewFileName(std::string& to) const { to.append(newName).append(newDot ? "." : "").append(newExt); }
     // Where a new name puts the file, in a buffer kept from file to file.
     const std::string& targetPath(const std::string& newFileName) {
         joinedTarget.assign(destination).append(newFileName);
@@ -388,19 +394,31 @@ struct RenameEngine::Run : RunOfFile {
         return it->second;
     }
 
-    // Where identity cannot tell the file again later (another volume, FAT), its content must.
-    bool needsFingerprint(bool otherVolume) {
-        if (otherVolume) return true;
+    bool keepsIdentity(const std::string& dir) {
         // Files of one directory mostly follow each other: the last answer is at hand.
-        if (keepsIdentityOf_ == directory) return !keepsIdentity_;
-        const auto [it, added] = directoryKeepsIdentity.try_emplace(directory, true);
-        if (added) it->second = platform::keepsFileIdentity(directory);
-        keepsIdentityOf_ = directory;
+        if (keepsIdentityOf_ == dir) return keepsIdentity_;
+        const auto [it, added] = directoryKeepsIdentity.try_emplace(dir, true);
+        if (added) it->second = platform::keepsFileIdentity(dir);
+        keepsIdentityOf_ = dir;
         keepsIdentity_ = it->second;
-        return !keepsIdentity_;
+        return keepsIdentity_;
     }
     std::string keepsIdentityOf_;
     bool keepsIdentity_ = true;
+
+    // Where identity cannot tell the file again later (another volume, FAT), its content must.
+    bool needsFingerprint(bool otherVolume) { return otherVolume || !keepsIdentity(directory); }
+
+    // A dry run takes what an earlier one read of the file's tag, while the file is as it was
+    // then; only on volumes whose identities tell a file from its successor. True: what the
+    // names read is to be kept.
+    bool recallTags(platform::EntryKind kind, const Error& kindError) {
+        if (!act.pretends() || !tagsUsed || kindError || kind != platform::EntryKind::RegularFile ||
+            !keepsIdentity(directory) || act.fileStatus(source(), tagStatus))
+            return false;
+        engine.dryRunTags_.recall(number - 1, source(), tagStatus, engine.tagState_.sharedRead);
+        return true;
+    }
 
     bool isRunFile(const std::string& path) const {
         platform::FileId id;
@@ -747,9 +765,11 @@ struct RenameEngine::Run : RunOfFile {
             if (!kindError && kind == platform::EntryKind::RegularFile) if (tagsUsed) tags.open();
         }
 
+        const bool keepTags = !nameFirst && recallTags(kind, kindError);
         newName.clear();
         for (int i = 0; i < kPartCount; ++i)
             if (o.chkUse[i] == 1) appendPart(i);
+        if (keepTags) engine.dryRunTags_.keep(number - 1, source(), tagStatus, engine.tagState_.sharedRead);
         chooseExtension();
         if (!nameFirst && (!isChangeable(kind, kindError) || replacedSinceChecked())) return false;
 
@@ -1117,8 +1137,9 @@ void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
                              : std::string());
 }
 
-DryRunResult RenameEngine::DryRun(const RenameOptions& o, const ConversionList& list) {
+DryRunResult RenameEngine::DryRun(const RenameOptions& o, const ConversionList& list, DryRunResult spent) {
     DryRunResult result;
+    std::vector<PlannedFile> files = std::move(spent.files);
     // GO's tag record and title number stay as they were.
     const id3::TagState kept = tagState_;
     PretendedActions pretend(static_cast<std::size_t>(list.size()));
@@ -1126,9 +1147,11 @@ DryRunResult RenameEngine::DryRun(const RenameOptions& o, const ConversionList& 
     result.refusal = run.prepare();
     result.destination = run.destination;
     if (result.refusal.empty() && !list.empty()) {
+        dryRunTags_.begin(static_cast<std::size_t>(list.size()));
         run.begin();
         result.warnings = run.problems;
-        result.files.reserve(static_cast<std::size_t>(list.size()));
+        files.reserve(static_cast<std::size_t>(list.size()));
+        std::size_t planned = 0;
         for (int i = 0; i < list.size(); ++i) {
             if (ui_.cancelRequested()) {
                 result.cancelled = true;
@@ -1137,15 +1160,21 @@ DryRunResult RenameEngine::DryRun(const RenameOptions& o, const ConversionList& 
             const ConversionList::Entry& entry = list.at(i);
             ui_.progress(i, list.size(), entry.name);
             run.RenameOneFile(static_cast<std::uint32_t>(i + 1), entry.name, entry.directory);
-            PlannedFile& f = result.files.emplace_back();
+            PlannedFile& f = planned < files.size() ? files[planned] : files.emplace_back();
+            ++planned;
             f.name = entry.name;
             f.directory = entry.directory;
-            if (!run.newName.empty()) f.newName = run.newFileName();
+            f.newName.clear();
+            if (!run.newName.empty()) run.appendNewFileName(f.newName);
             f.renamed = run.moved;
             f.tags = run.tags.plannedTags();
-            for (const std::string& note : run.fileNotes) f.note += (f.note.empty() ? "" : "; ") + note;
+            f.note.clear();
+            for (const std::string& note : run.fileNotes) f.note.append(f.note.empty() ? "" : "; ").append(note);
             if (f.renamed) ++result.renamed;
         }
+        files.resize(planned);
+        result.files = std::move(files);
+        if (!result.cancelled) dryRunTags_.end();
         if (result.renamed > 0 && !run.unwritableDestination.empty())
             result.refusal = "The destination " + o.dirDest + " cannot be written (" + run.unwritableDestination +
                              "): nothing was moved.";

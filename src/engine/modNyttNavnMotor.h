@@ -3,6 +3,7 @@
 #include "engine/ConversionList.h"
 #include "engine/DryRun.h"
 #include "engine/RenameOptions.h"
+#include "engine/TagCache.h"
 #include "engine/UndoRecord.h"
 #include "engine/UserInterface.h"
 #include "id3/modCode.h"
@@ -20,8 +21,9 @@ public:
     // The work of the GO button; the busy pointer shows through ui while it runs.
     void Go(const RenameOptions& options, ConversionList& list);
     // What Go would do with every file, by the same steps, changing nothing: it reads tags
-    // and directory entries only.
-    DryRunResult DryRun(const RenameOptions& options, const ConversionList& list);
+    // and directory entries only. spent: a result no longer needed, whose storage the new one
+    // takes over (a dry run after every change would otherwise make and free it all anew).
+    DryRunResult DryRun(const RenameOptions& options, const ConversionList& list, DryRunResult spent = {});
     // The work of "Undo last".
     void UndoLast();
 
@@ -37,6 +39,7 @@ private:
     std::string undoLogPath_;
     bool undoEnabled_ = false;
     id3::TagState tagState_;
+    TagCache dryRunTags_;  // what the dry runs read, for the next one
 };
 
 }  // namespace engine

@@ -65,6 +65,9 @@ public:
     Error list(const std::function<void(const ListedEntry&)>& each, bool& identities) const;
     // One stat of the entry at the name.
     Error entry(const std::string& name, EntryStatus& entry) const;
+    // The same for lookups that expect many names to be free: false when nothing is there
+    // (or it cannot be asked), with no error made for it.
+    bool lookUp(const std::string& name, EntryStatus& entry) const;
     // As getAttributes, for the name whose entry was just seen: no second stat (POSIX). path:
     // the name's whole path, where the caller has it already, so that it is not joined again.
     Error getAttributes(const std::string& name, const EntryStatus& seen, std::uint16_t& attributes,

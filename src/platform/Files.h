@@ -91,7 +91,12 @@ struct FileStatus {
     // Time of creation, 0 where the file system keeps none: it tells a file apart from a
     // later one that was given the number of a deleted one.
     std::int64_t created = 0;
+    // Time of the last change to the file or its status (POSIX ctime, NTFS change time), which
+    // no program can set back; 0 where the file system keeps none.
+    std::int64_t changed = 0;
 };
+// The clock of those times, now.
+std::int64_t fileTimeNow();
 // A link is taken as itself, not as what it leads to.
 Error fileStatus(const std::string& path, FileStatus& status);
 // False where the file system at path may give a file another identity later: FAT and exFAT

@@ -192,6 +192,9 @@ void FilesPage::buildControls() {
     connect(lstConvert_, &ConversionListView::filesDropped, this, &FilesPage::addDropped);
     connect(lstConvert_, &ConversionListView::rowsDropped, this, &FilesPage::moveRows);
     connect(lstConvert_->header(), &QHeaderView::sectionClicked, this, &FilesPage::sortBy);
+    connect(lstConvert_->header(), &QHeaderView::sectionResized, this, [this](int section) {
+        if (!layingOut_ && section == ConversionListModel::File) fileColumnSized_ = true;
+    });
     connect(drvSource_, &QComboBox::activated, this, [this] { userChoseDrive(true); });
     connect(drvDest_, &QComboBox::activated, this, [this] { userChoseDrive(false); });
     connect(dirSource_, &DirectoryBrowser::openRequested, this,
@@ -250,8 +253,9 @@ void FilesPage::layOut() {
         {cmdAddAll_, 4920, 840, 975, 495, Column::Buttons, Vertical::Stay},
         {cmdRemAll_, 4920, 1440, 975, 495, Column::Buttons, Vertical::Stay},
         {cmdRem1_, 4920, 2040, 975, 495, Column::Buttons, Vertical::Stay},
-        {cmdUp_, 4920, 3240, 975, 495, Column::Buttons, Vertical::Sink},
-        {cmdDown_, 4920, 3840, 975, 495, Column::Buttons, Vertical::Sink},
+        // Up and Down go with the buttons above them, whatever the height.
+        {cmdUp_, 4920, 3240, 975, 495, Column::Buttons, Vertical::Stay},
+        {cmdDown_, 4920, 3840, 975, 495, Column::Buttons, Vertical::Stay},
         {lstConvert_, 6000, 240, 2295, 4935, Column::Convert, Vertical::Grow},
         {drvDest_, 8400, 240, 2295, 315, Column::Destination, Vertical::Stay},
         {dirDest_, 8400, 600, 2295, 4140, Column::Destination, Vertical::Grow},
@@ -264,8 +268,12 @@ void FilesPage::layOut() {
         if (slot.vertical == Vertical::Grow) r.setHeight(r.height() + dy);
         slot.widget->setGeometry(r);
     }
-    // The file column keeps half the list; the new name stretches over the rest.
+    // The file column keeps half the list, until the user drags it; the new name stretches
+    // over the rest.
+    if (fileColumnSized_) return;
+    layingOut_ = true;
     lstConvert_->header()->resizeSection(ConversionListModel::File, lstConvert_->width() / 2);
+    layingOut_ = false;
 }
 
 void FilesPage::resizeEvent(QResizeEvent* event) {
@@ -487,7 +495,7 @@ void FilesPage::listEdited() {
     emit conversionListEdited();
 }
 
-void FilesPage::showPlan(engine::DryRunResult plan) { convertModel_->setPlan(std::move(plan)); }
+engine::DryRunResult FilesPage::showPlan(engine::DryRunResult plan) { return convertModel_->setPlan(std::move(plan)); }
 
 void FilesPage::planPending() { convertModel_->setPlanPending(true); }
 

@@ -51,8 +51,9 @@ public:
     void refreshAfterJob();
     // The engine changed the list: update lstConvert's view.
     void conversionListChanged();
-    // The new-name column: what a dry run of the list found, or that a newer one is coming.
-    void showPlan(engine::DryRunResult plan);
+    // The new-name column: what a dry run of the list found (returns the one it replaces), or
+    // that a newer one is coming.
+    engine::DryRunResult showPlan(engine::DryRunResult plan);
     void planPending();
 
     // The list of names filSource shows, and the last listing of the source directory.
@@ -144,6 +145,9 @@ private:
     engine::ConversionList list_;
     bool starting_ = true;
     bool startListingCapped_ = false;
+    // The File column of lstConvert keeps half the list until the user gives it a width.
+    bool layingOut_ = false;
+    bool fileColumnSized_ = false;
 
     DriveSelector* drvSource_ = nullptr;
     DirectoryBrowser* dirSource_ = nullptr;

@@ -114,7 +114,10 @@ void LiveNames::start() {
     again_ = false;
     worker_->cancel = false;
     Worker* worker = worker_.get();
-    thread_ = QThread::create([worker, options, list = snapshot_] { worker->result = worker->engine.DryRun(options, *list); });
+    worker->result = std::move(spare_);
+    thread_ = QThread::create([worker, options, list = snapshot_] {
+        worker->result = worker->engine.DryRun(options, *list, std::move(worker->result));
+    });
     connect(thread_, &QThread::finished, this, &LiveNames::finished, Qt::QueuedConnection);
     thread_->start();
 }
@@ -126,6 +129,7 @@ void LiveNames::finished() {
     engine::DryRunResult result = std::move(worker_->result);
     worker_->result = {};
     if (again_ || result.cancelled) {
+        recycle(std::move(result));
         // A change came in meanwhile: its own wait is running, or over.
         if (held_ == 0 && !settle_.isActive()) start();
         return;

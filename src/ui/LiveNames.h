@@ -51,6 +51,9 @@ public:
     bool settled() const;
     // The last dry run's result, for the list as it was when it started; once.
     engine::DryRunResult takePlan() { return std::move(plan_); }
+    // A result no longer shown: the next dry run fills it anew, which spares the window's
+    // thread freeing it and the dry run making it again.
+    void recycle(engine::DryRunResult spent) { spare_ = std::move(spent); }
 
 signals:
     // A dry run is on its way; then its result is ready for takePlan().
@@ -74,6 +77,7 @@ private:
     QTimer settle_;
     QThread* thread_ = nullptr;
     engine::DryRunResult plan_;
+    engine::DryRunResult spare_;
     bool again_ = false;
     int held_ = 0;
 };

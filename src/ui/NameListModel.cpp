@@ -204,11 +204,12 @@ void ConversionListModel::entriesReordered(const std::vector<int>& order) {
     entriesReset();
 }
 
-void ConversionListModel::setPlan(engine::DryRunResult plan) {
-    plan_ = std::move(plan);
+engine::DryRunResult ConversionListModel::setPlan(engine::DryRunResult plan) {
+    std::swap(plan_, plan);
     pending_ = false;
     if (rows_ > 0) emit dataChanged(index(0, NewName), index(rows_ - 1, NewName));
     emit headerDataChanged(Qt::Horizontal, NewName, NewName);
+    return plan;
 }
 
 void ConversionListModel::setPlanPending(bool pending) {

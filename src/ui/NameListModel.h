@@ -65,8 +65,9 @@ public:
     // names go along with their files until the next dry run.
     void entriesReordered(const std::vector<int>& order);
 
-    // What a dry run found, for the list as it was when it started.
-    void setPlan(engine::DryRunResult plan);
+    // What a dry run found, for the list as it was when it started. Returns the plan shown
+    // until now, for the caller to let go of where that does not hold up the window.
+    engine::DryRunResult setPlan(engine::DryRunResult plan);
     // A newer dry run is on its way: the names shown may be out of date.
     void setPlanPending(bool pending);
     bool planPending() const { return pending_; }

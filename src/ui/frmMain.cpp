@@ -135,7 +135,8 @@ frmMain::frmMain(QSettings& settings, std::string undoLogPath, QWidget* parent)
     connect(filesPage, &FilesPage::conversionListEdited, liveNames_, [this] { liveNames_->schedule(true); });
     connect(filesPage, &FilesPage::destinationChanged, liveNames_, [this] { liveNames_->schedule(); });
     connect(liveNames_, &LiveNames::pending, filesPage, &FilesPage::planPending);
-    connect(liveNames_, &LiveNames::planned, filesPage, [this] { filesPage->showPlan(liveNames_->takePlan()); });
+    connect(liveNames_, &LiveNames::planned, filesPage,
+            [this] { liveNames_->recycle(filesPage->showPlan(liveNames_->takePlan())); });
     liveNames_->schedule(true);
 }
 

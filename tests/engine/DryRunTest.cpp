@@ -2,7 +2,9 @@
 // anything, and then GO doing exactly that.
 #include "EngineFixture.h"
 
+#include <chrono>
 #include <set>
+#include <thread>
 
 namespace enginetest {
 namespace {
@@ -149,10 +151,12 @@ TEST_F(EngineTest, DryRunRefusesAsGoDoesAndKeepsTheRunningNumbers) {
               "The start value of the Second Part does not fit a running number (-32768 to 32767). Nothing was "
               "renamed.");
 
-    // Numbers count in the dry run as in GO, and a second dry run starts again from the start.
+    // Numbers count in the dry run as in GO, and a second dry run starts again from the start,
+    // also in the storage of the first one's result.
     useNumbers(1, "7", "3", false);
+    engine::DryRunResult plan;
     for (int round = 0; round < 2; ++round) {
-        const engine::DryRunResult plan = engine.DryRun(options, list);
+        plan = engine.DryRun(options, list, std::move(plan));
         ASSERT_EQ(plan.files.size(), 2u);
         EXPECT_EQ(plan.files[0].newName, "n 7.mp3");
         EXPECT_EQ(plan.files[1].newName, "n 4.mp3");
@@ -184,6 +188,88 @@ TEST_F(EngineTest, DryRunTellsOfTheCutAndOfNamesTheLogCannotHold) {
     go();
     EXPECT_EQ(tmp.snapshot(), (Files{{std::string(246, 'x') + ".mp3", "A"}, {"b.mp3", "B"}}));
     EXPECT_NE(ui.messages.back().find(plan.files[2].note), std::string::npos);
+}
+
+// A later dry run takes the tags an earlier one read, but never where the file has changed in
+// between, whatever the change kept as it was.
+struct TagChange {
+    const char* file;
+    const char* artistBefore;  // nullptr: no tag
+    enum How { Unchanged, InPlace, TimeKept, Appended, Replaced, Removed } how;
+    const char* artistAfter;  // nullptr: the file is gone
+};
+
+const TagChange kTagChanges[] = {
+    {"Unchanged.mp3", "Kept", TagChange::Unchanged, "Kept"},
+    {"InPlace.mp3", "Old1", TagChange::InPlace, "New1"},
+    // A tagger that puts the file's time back: only the time of change tells.
+    {"TimeKept.mp3", "Old2", TagChange::TimeKept, "New2"},
+    {"Appended.mp3", nullptr, TagChange::Appended, "New3"},
+    // Another file of the same length and time in its place.
+    {"Replaced.mp3", "Old4", TagChange::Replaced, "New4"},
+    {"Removed.mp3", "Old5", TagChange::Removed, nullptr},
+};
+
+std::string nameFrom(const char* artist) { return artist ? std::string(artist) + ".mp3" : ""; }
+
+TEST_F(EngineTest, DryRunReadsAgainTheTagOfAFileChangedSinceTheLastOne) {
+    for (const TagChange& c : kTagChanges) {
+        tmp.write(c.file, c.artistBefore ? content(c.artistBefore) : kMpegAudio);
+        list_(c.file);
+    }
+    useArtist(0);
+    // Only what is read of files left alone for a while is kept.
+    std::this_thread::sleep_for(std::chrono::nanoseconds(engine::TagCache::kSettledNs + 200'000'000));
+    const engine::DryRunResult first = engine.DryRun(options, list);
+    ASSERT_EQ(first.files.size(), std::size(kTagChanges));
+    for (std::size_t i = 0; i < first.files.size(); ++i)
+        EXPECT_EQ(first.files[i].newName, nameFrom(kTagChanges[i].artistBefore)) << kTagChanges[i].file;
+
+    for (const TagChange& c : kTagChanges) {
+        const std::filesystem::path path = tmp.file(c.file);
+        const auto time = std::filesystem::last_write_time(path);
+        switch (c.how) {
+        case TagChange::Unchanged: break;
+        case TagChange::InPlace:
+        case TagChange::Appended: tmp.write(c.file, content(c.artistAfter)); break;
+        case TagChange::TimeKept:
+            tmp.write(c.file, content(c.artistAfter));
+            std::filesystem::last_write_time(path, time);
+            break;
+        case TagChange::Replaced:
+            tmp.write("replacement", content(c.artistAfter));
+            std::filesystem::last_write_time(tmp.file("replacement"), time);
+            std::filesystem::rename(tmp.file("replacement"), path);
+            break;
+        case TagChange::Removed: std::filesystem::remove(path); break;
+        }
+    }
+    const engine::DryRunResult second = engine.DryRun(options, list);
+    ASSERT_EQ(second.files.size(), std::size(kTagChanges));
+    for (std::size_t i = 0; i < second.files.size(); ++i) {
+        const TagChange& c = kTagChanges[i];
+        EXPECT_EQ(second.files[i].newName, nameFrom(c.artistAfter)) << c.file;
+        EXPECT_EQ(second.files[i].renamed, c.artistAfter != nullptr) << c.file << ": " << second.files[i].note;
+    }
+
+    // The unchanged file's tag came from the first dry run: it gives its name even where it
+    // cannot be opened now. A file just changed is read again, and fails.
+    platform::setFaultHook([&](platform::Operation op, const std::string& path) {
+        if (op == platform::Operation::Open && (path == tmp.file("Unchanged.mp3") || path == tmp.file("InPlace.mp3")))
+            return platform::makeError(platform::ErrPathFileAccess, path);
+        return platform::Error{};
+    });
+    const engine::DryRunResult third = engine.DryRun(options, list);
+    platform::setFaultHook(nullptr);
+    ASSERT_EQ(third.files.size(), std::size(kTagChanges));
+    EXPECT_EQ(third.files[0].newName, "Kept.mp3");
+    EXPECT_EQ(third.files[1].newName, "");
+
+    // GO does what the second dry run said.
+    go();
+    EXPECT_EQ(tmp.snapshot(), (Files{{"Kept.mp3", content("Kept")}, {"New1.mp3", content("New1")},
+                                     {"New2.mp3", content("New2")}, {"New3.mp3", content("New3")},
+                                     {"New4.mp3", content("New4")}}));
 }
 
 }  // namespace

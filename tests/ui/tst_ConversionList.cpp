@@ -2,6 +2,7 @@
 // to date as options change; sorting by a header, moving entries with buttons, keys and the
 // mouse, Delete, and files dropped from a file manager.
 #include "UiFixture.h"
+#include "engine/TagCache.h"
 #include "ui/ConversionListView.h"
 #include "ui/FilesPage.h"
 #include "ui/NameListModel.h"
@@ -198,17 +199,47 @@ private slots:
     }
 
     // Files changed by another program while the window was in the background: coming back
-    // to it, the column says what GO would do now.
+    // to it, the column says what GO would do now. A tag edited in place has the length it
+    // had; the tag read before is not taken for it, and GO does what the column says.
+    void newNamesAreLookedAtAgainWhenTheWindowIsActivated_data() {
+        QTest::addColumn<bool>("tagChanged");
+        QTest::addColumn<QString>("newName");
+        QTest::addColumn<bool>("renamed");
+        QTest::newRow("its new name taken") << false << "Song.mp3" << false;
+        QTest::newRow("its tag changed") << true << "New.mp3" << true;
+    }
     void newNamesAreLookedAtAgainWhenTheWindowIsActivated() {
+        QFETCH(bool, tagChanged);
+        QFETCH(QString, newName);
+        QFETCH(bool, renamed);
         Fixture f({"a.mp3"});
+        const auto tagged = [](const char* artist) {
+            return std::string(400, '\x11') + "TAG" + std::string(30, ' ') + artist + std::string(27, ' ') +
+                   std::string(30 + 4 + 30, ' ') + "\x01";
+        };
         click(f.w, "chkUse_0");
-        type(f.w, "txtText_0", "Song");
-        QCOMPARE(f.newNames(), QStringList{"Song.mp3"});
-        f.w.files.write("Song.mp3", "made elsewhere");
+        if (tagChanged) {
+            f.w.files.write("a.mp3", tagged("Old"));
+            // Long enough unchanged for what is read of it to be kept.
+            QTest::qWait(static_cast<int>(engine::TagCache::kSettledNs / 1'000'000) + 200);
+            click(f.w, "optID3_0");
+            click(f.w, "optID3Artist_0");
+            QCOMPARE(f.newNames(), QStringList{"Old.mp3"});
+            type(f.w, "txtText_0", "x");  // another dry run, with the tag read before
+            QCOMPARE(f.newNames(), QStringList{"Old.mp3"});
+            f.w.files.write("a.mp3", tagged("New"));
+        } else {
+            type(f.w, "txtText_0", "Song");
+            QCOMPARE(f.newNames(), QStringList{"Song.mp3"});
+            f.w.files.write("Song.mp3", "made elsewhere");
+        }
         QEvent activated(QEvent::WindowActivate);
         QApplication::sendEvent(f.w.window.get(), &activated);
-        QCOMPARE(f.newNames(), QStringList{"Song.mp3"});
-        QCOMPARE(f.view->model()->index(0, Model::NewName).data(Model::RenamedRole), QVariant(false));
+        QCOMPARE(f.newNames(), QStringList{newName});
+        QCOMPARE(f.view->model()->index(0, Model::NewName).data(Model::RenamedRole), QVariant(renamed));
+        if (!tagChanged) return;
+        f.w.click("cmdGO");
+        QCOMPARE(f.w.files.snapshot(), (Snapshot{{"New.mp3", tagged("New")}}));
     }
 
     // A header click sorts the list itself, as people read names; the running numbers follow.

@@ -714,6 +714,10 @@ void tst_frmMain::statusLineSumsUpEachRunAndUndo() {
 void tst_frmMain::windowGrowsAndKeepsItsPlace() {
     Window w;
     auto* page = w.find("Frame3");
+    // A list with entries: a model reset is no width given by the user.
+    w.files.write("a.mp3", "a");
+    w.window->findChild<ui::FilesPage*>()->refreshSourceList();
+    w.click("cmdAddAll");
     const QStringList grow{"dirSource", "filSource", "lstConvert", "dirDest"};
     const QStringList keep{"drvSource", "cmdAdd1", "cmdAddAll", "cmdRemAll", "cmdRem1", "cmdUp", "cmdDown", "drvDest", "cmdMkDir",
                            "cboSourceFilter", "cmdUndo", "cmdPreview", "cmdGO", "cmdHelp", "cmdEnd", "lblStatus"};
@@ -743,12 +747,14 @@ void tst_frmMain::windowGrowsAndKeepsItsPlace() {
     // Both columns of the files to convert take their half of it.
     QVERIFY(columns->sectionSize(ui::ConversionListModel::File) >= fileWidth + dx / 5);
     QVERIFY(columns->sectionSize(ui::ConversionListModel::NewName) >= newNameWidth + dx / 5);
-    // Each keeps its size and its distance to the nearest corner of what holds it.
+    // Each keeps its size and its distance to the nearest corner of what holds it; Up and Down
+    // stay under the buttons above them.
     for (const QString& name : keep) {
         QWidget* c = w.find(name);
         const QRect now = c->geometry(), was = before[name];
         QVERIFY2(now.height() == was.height(), qPrintable(name));
-        const bool low = was.center().y() > (c->parentWidget() == page ? 353 : 458) / 2;
+        const bool low = was.center().y() > (c->parentWidget() == page ? 353 : 458) / 2 && !name.startsWith("cmdUp") &&
+                         !name.startsWith("cmdDown");
         QVERIFY2(now.y() == was.y() + (low ? dy : 0), qPrintable(name));
         if (name != "lblStatus" && c->parentWidget() != page) QCOMPARE(now.topLeft(), was.topLeft() + QPoint(dx, dy));
         if (name != "lblStatus" && name != "cboSourceFilter" && !name.startsWith("drv") && name != "cmdMkDir")
@@ -762,6 +768,15 @@ void tst_frmMain::windowGrowsAndKeepsItsPlace() {
     QVERIFY(w.find("lstConvert")->geometry().right() < w.find("dirDest")->x());
     QVERIFY(page->rect().contains(w.find("dirDest")->geometry()));
     QVERIFY(page->rect().contains(w.find("cmdMkDir")->geometry()));
+    QCOMPARE(w.find("cmdUp")->y() - w.find("cmdRem1")->geometry().bottom(), before["cmdUp"].y() - before["cmdRem1"].bottom());
+
+    // A width the user gives the File column stays through every resize.
+    columns->resizeSection(ui::ConversionListModel::File, 150);
+    w.window->resize(1200, 800);
+    QCOMPARE(columns->sectionSize(ui::ConversionListModel::File), 150);
+    w.click("cmdRemAll");
+    w.window->resize(small);
+    QCOMPARE(columns->sectionSize(ui::ConversionListModel::File), 150);
 
     // Never smaller than at first.
     w.window->resize(300, 200);

@@ -131,6 +131,15 @@ Error DirectoryHandle::entry(const std::string& name, EntryStatus& entry) const 
     return {};
 }
 
+bool DirectoryHandle::lookUp(const std::string& name, EntryStatus& entry) const {
+    if (fault(Operation::Identity, *this, name)) return false;
+    mode_t mode = 0;
+    if (posix::statusAt(fdOf(handle_), name.c_str(), entry.status, mode) != 0) return false;
+    entry.kind = posix::kindOf(mode);
+    entry.mode = static_cast<std::uint32_t>(mode & 07777);
+    return true;
+}
+
 Error DirectoryHandle::getAttributes(const std::string& name, const EntryStatus& seen, std::uint16_t& attributes,
                                      bool* stored, const std::string* path) const {
     const auto mode = static_cast<mode_t>(seen.mode);

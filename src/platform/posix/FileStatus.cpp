@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -33,6 +34,7 @@ int posix::statusAt(int directory, const char* name, FileStatus& status, mode_t&
         status.created = (sx.stx_mask & STATX_BTIME)
                              ? static_cast<std::int64_t>(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec
                              : 0;
+        status.changed = static_cast<std::int64_t>(sx.stx_ctime.tv_sec) * 1000000000 + sx.stx_ctime.tv_nsec;
         mode = sx.stx_mode;
         return 0;
     }
@@ -46,8 +48,15 @@ int posix::statusAt(int directory, const char* name, FileStatus& status, mode_t&
     status.size = static_cast<std::uint64_t>(st.st_size);
     status.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     status.created = 0;
+    status.changed = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     mode = st.st_mode;
     return 0;
+}
+
+std::int64_t fileTimeNow() {
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 Error fileStatus(const std::string& path, FileStatus& status) {

@@ -74,6 +74,8 @@ Error DirectoryHandle::entry(const std::string& name, EntryStatus& entry) const 
     return win32::statusOf(wide, path, entry.status);
 }
 
+bool DirectoryHandle::lookUp(const std::string& name, EntryStatus& entry) const { return !this->entry(name, entry); }
+
 Error DirectoryHandle::getAttributes(const std::string& name, const EntryStatus&, std::uint16_t& attributes,
                                      bool* stored, const std::string* path) const {
     if (path) return platform::getAttributes(*path, attributes, stored);

@@ -54,7 +54,19 @@ Error win32::statusOf(const std::wstring& wide, const std::string& path, FileSta
     // NTFS file numbers carry a sequence number of their own, so a number given again is
     // another number; and Wine makes its creation times up from other times, so none is kept.
     status.created = 0;
+    // FAT keeps no change time and gives 0.
+    FILE_BASIC_INFO basic;
+    status.changed = GetFileInformationByHandleEx(h.get(), FileBasicInfo, &basic, sizeof basic)
+                         ? static_cast<std::int64_t>(basic.ChangeTime.QuadPart) * 100
+                         : 0;
     return {};
+}
+
+std::int64_t fileTimeNow() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    const std::uint64_t ticks = (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    return static_cast<std::int64_t>(ticks) * 100;
 }
 
 bool keepsFileIdentity(const std::string& path) {

@@ -250,7 +250,9 @@ TEST_F(EngineTest, KeptAttributesAreReadOnlyWhereARetryClearsThem) {
         platform::setFaultHook({});
         EXPECT_EQ(tmp.snapshot(), (Files{{"b.mp3", "A"}}));
         EXPECT_EQ(attributes("b.mp3"), testsupport::readBack(c.afterRun));
-        if (!c.renameRefusedOnce) EXPECT_EQ(reads, 0);
+        if (!c.renameRefusedOnce) {
+            EXPECT_EQ(reads, 0);
+        }
         platform::RecordFile log;
         ASSERT_FALSE(log.open(logDir.file("undo.dat"), engine::kUndoRecordSize, false));
         engine::UndoRecord::Bytes bytes{};

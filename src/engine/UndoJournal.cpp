@@ -174,6 +174,9 @@ std::uint64_t JournalEntry::keyOf(const std::string& oldName, const std::string&
     return h;
 }
 
+const std::array<std::string JournalEntry::*, 4> JournalEntry::kNames = {
+    &JournalEntry::oldName, &JournalEntry::sourceDir, &JournalEntry::newFileName, &JournalEntry::exactNewFileName};
+
 std::string JournalEntry::newNameFor(const std::string& logForm) const {
     const std::size_t length = UnpaddedLength(logForm);
     // Only the name this entry planned has an exact form; a record may say otherwise (a name
@@ -181,6 +184,34 @@ std::string JournalEntry::newNameFor(const std::string& logForm) const {
     if (!exactNewFileName.empty() && std::string_view(logForm).substr(0, length) == newFileName)
         return exactNewFileName;
     return platform::fileNameFromLog(length == logForm.size() ? logForm : logForm.substr(0, length));
+}
+
+void JournalEntry::clear() {
+    flags = 0;
+    putBack = false;
+    oldAttributes = 0;
+    source = {};
+    produced = {};
+    fingerprint = 0;
+    oldTag.fill(0);
+    writtenTag.fill(0);
+    for (std::string JournalEntry::*name : kNames) (this->*name).clear();
+}
+
+void JournalEntry::swap(JournalEntry& other) noexcept {
+    std::swap(flags, other.flags);
+    std::swap(putBack, other.putBack);
+    std::swap(oldAttributes, other.oldAttributes);
+    std::swap(source, other.source);
+    std::swap(produced, other.produced);
+    std::swap(fingerprint, other.fingerprint);
+    // Whole copies: array::swap goes byte by byte.
+    for (id3::TagImage JournalEntry::*tag : {&JournalEntry::oldTag, &JournalEntry::writtenTag}) {
+        const id3::TagImage kept = this->*tag;
+        this->*tag = other.*tag;
+        other.*tag = kept;
+    }
+    for (std::string JournalEntry::*name : kNames) (this->*name).swap(other.*name);
 }
 
 std::uint64_t JournalEntry::untaggedLength() const {

@@ -13,6 +13,7 @@
 #include "platform/Files.h"
 #include "platform/TemporaryNames.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,6 +56,13 @@ struct JournalEntry {
     // How many bytes at the file's start the run leaves as they were: all but a tag it
     // rewrites in place.
     std::uint64_t untaggedLength() const;
+
+    // As a new entry, keeping the names' buffers: an entry is reused from file to file. A
+    // member added above is reset in clear and exchanged in swap too.
+    void clear();
+    // Members change hands; the names' buffers go with them, uncopied.
+    void swap(JournalEntry& other) noexcept;
+    static const std::array<std::string JournalEntry::*, 4> kNames;  // clear and swap keep their buffers
 
     // The key that ties an entry to its record: the record's oldName and sourceDir.
     static std::uint64_t keyOf(const std::string& oldName, const std::string& sourceDir);

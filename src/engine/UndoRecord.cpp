@@ -57,7 +57,13 @@ std::size_t UnpaddedLength(std::string_view text) {
 }
 
 UndoRecord::Bytes UndoRecord::serialize() const {
-    Bytes b;  // every byte is written below: the fields lie without gaps
+    Bytes b;
+    serializeInto(b);
+    return b;
+}
+
+void UndoRecord::serializeInto(Bytes& b) const {
+    // Every byte is written below: the fields lie without gaps.
     putInt(b, kTagChanged, tagChanged);
     putText(b, kOldName, kNameFieldWidth, oldName);
     putText(b, kOldExt, 3, oldExt);
@@ -69,7 +75,6 @@ UndoRecord::Bytes UndoRecord::serialize() const {
     putText(b, kNewDir, kNameFieldWidth, newDir);
     putInt(b, kNewAttributeValue, newAttributeValue);
     std::copy(newTag.begin(), newTag.end(), b.begin() + kNewTag);
-    return b;
 }
 
 void UndoRecord::parseInto(const Bytes& b, UndoRecord& r, bool unpadded) {

@@ -34,6 +34,7 @@ struct UndoRecord {
 
     using Bytes = std::array<std::uint8_t, kUndoRecordSize>;
     Bytes serialize() const;
+    void serializeInto(Bytes& bytes) const;  // a batch's records are built in place
     static UndoRecord parse(const Bytes& bytes);  // text fields come back space-padded
     // Into a record's own strings; unpadded: without the blank padding of the texts.
     static void parseInto(const Bytes& bytes, UndoRecord& record, bool unpadded);

@@ -716,7 +716,7 @@ struct RenameEngine::Run : RunOfFile {
         fileName = name;
         directory = dir;
         sourcePath.assign(directory).append(fileName);  // in the buffer of the last file
-        entry = JournalEntry{};
+        entry.clear();
         entryWritten = false;
         tags.startFile();
         isLink = false;
@@ -857,7 +857,7 @@ struct RenameEngine::Run : RunOfFile {
         std::swap(isLink, f.isLink);
         std::swap(composedEmpty, f.composedEmpty);
         std::swap(attributesUnread, f.attributesUnread);
-        std::swap(entry, f.entry);
+        entry.swap(f.entry);
     }
 
     // Whether the next batch's entries can be written before any file of it is touched. Its
@@ -1097,7 +1097,7 @@ void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
                 run.RenameOneFile(static_cast<std::uint32_t>(done + 1), list.at(done).name, list.at(done).directory);
             }
             if (run.moved) ++renamed;
-            records[static_cast<std::size_t>(done - first)] = run.currentRecord.serialize();
+            run.currentRecord.serializeInto(records[static_cast<std::size_t>(done - first)]);
             if (run.journalFailure) {
                 ++done;
                 break;

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -27,6 +28,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -428,9 +430,18 @@ bool rewriteV2InPlace(const std::string& path, int regions, off_t& regionsEnd, s
     return ok;
 }
 
+// The names of a directory, read once.
+bool listNames(const fs::path& dir, std::unordered_set<std::string>& names) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return false;
+    while (const dirent* e = ::readdir(d)) names.emplace(e->d_name);
+    ::closedir(d);
+    return true;
+}
+
 // The run: where the job needs the tag, open, read the last 128 bytes, write the new tag in
 // place or append it, close; where the name changes, one no-replace rename, and when the
-// target is taken, the failed rename and what the chosen handling needs; where it does not,
+// target is taken (known from one listing of the destination) what the chosen handling needs; where it does not,
 // one stat (only regular files are handled); one record.
 bool floorRun(const JobSpec& job, const std::vector<std::string>& from, const std::vector<std::string>& to,
               const fs::path& log) {
@@ -443,6 +454,13 @@ bool floorRun(const JobSpec& job, const std::vector<std::string>& from, const st
     std::optional<FloorTrash> trash;
     if (job.exists == Exists::Kill) trash.emplace();
     bool ok = true;
+    // Where targets may be taken, the destination is listed once, as the run does, and a
+    // taken name costs no rename that fails.
+    std::unordered_set<std::string> taken;
+    if (job.takenTargets && !to.empty()) ok = listNames(fs::path(to.front()).parent_path(), taken);
+    const auto isTaken = [&](const std::string& path) {
+        return job.takenTargets && taken.count(path.substr(path.rfind('/') + 1)) > 0;
+    };
     std::uint8_t tag[kTag];
     std::uint8_t record[kRecord] = {};
     std::memcpy(tag, "TAG", 3);
@@ -477,8 +495,7 @@ bool floorRun(const JobSpec& job, const std::vector<std::string>& from, const st
         if (from[i] == to[i] && !readTag) {
             struct stat st;
             ok = ok && ::stat(from[i].c_str(), &st) == 0 && S_ISREG(st.st_mode);
-        } else if (from[i] != to[i] && !renameNoReplace(from[i], to[i])) {
-            ok = ok && errno == EEXIST;
+        } else if (from[i] != to[i] && (isTaken(to[i]) || !renameNoReplace(from[i], to[i]))) {
             record[kRenamedAt] = 0;
             bool roomMade = false;
             if (job.exists == Exists::Kill) {
@@ -708,8 +725,9 @@ int main(int argc, char** argv) {
     std::printf("engine_bench: %s, %ld cores online, %d rounds per figure (median), after one warm-up round\n",
                 base.c_str(), ::sysconf(_SC_NPROCESSORS_ONLN), rounds);
     std::printf("floor = [open, fstat, pread of the last 128 bytes, [tag pwrite], close] where the tag is used,\n"
-                "        renameat2(NOREPLACE) where the name changes (taken: + renameat2 aside, or into the\n"
-                "        trash after its description [openat O_EXCL, write, close], and renameat2 again),\n"
+                "        renameat2(NOREPLACE) where the name changes (taken, as one listing of the destination\n"
+                "        tells: none, or renameat2 aside, or into the trash after its description\n"
+                "        [openat O_EXCL, write, close], then the renameat2),\n"
                 "        stat where it does not, pwrite of a 1288-byte record;\n"
                 "        undo: pread record, [open, fstat, pwrite tag or pread + ftruncate, close], renameat2\n"
                 "        names from ID3v2: open, pread of the tag's start and of what follows the picture\n"

@@ -63,6 +63,7 @@ struct JournalEntry {
     // Members change hands; the names' buffers go with them, uncopied.
     void swap(JournalEntry& other) noexcept;
     static const std::array<std::string JournalEntry::*, 4> kNames;  // clear and swap keep their buffers
+    bool operator==(const JournalEntry&) const = default;
 
     // The key that ties an entry to its record: the record's oldName and sourceDir.
     static std::uint64_t keyOf(const std::string& oldName, const std::string& sourceDir);

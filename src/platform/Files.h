@@ -94,6 +94,7 @@ struct FileStatus {
     // Time of the last change to the file or its status (POSIX ctime, NTFS change time), which
     // no program can set back; 0 where the file system keeps none.
     std::int64_t changed = 0;
+    bool operator==(const FileStatus&) const = default;
 };
 // The clock of those times, now.
 std::int64_t fileTimeNow();

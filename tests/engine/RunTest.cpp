@@ -2,6 +2,7 @@
 #include "EngineFixture.h"
 #include "support/Attributes.h"
 
+#include "engine/UndoJournal.h"
 #include "engine/UndoRecord.h"
 #include "platform/RecordFile.h"
 
@@ -678,6 +679,33 @@ TEST(UndoRecordLayout, FieldsSitAtTheirOffsets) {
     const auto back = engine::UndoRecord::parse(b);
     EXPECT_EQ(back.serialize(), b);
     EXPECT_EQ(back.newAttributeValue, 0x1234);
+}
+
+// The run reuses one entry from file to file and exchanges it with the entries of a batch:
+// nothing of one file may stay with the next.
+TEST(JournalEntryReuse, ClearAndSwapTakeEveryMember) {
+    auto filled = [](char c) {
+        engine::JournalEntry e;
+        e.flags = static_cast<std::uint8_t>(c);
+        e.putBack = true;
+        e.oldAttributes = c;
+        e.source = {{1u + c, 2u + c}, 3u + c, 4 + c, 5 + c};
+        e.produced = {6u + c, 7u + c};
+        e.fingerprint = 8u + c;
+        e.oldTag.fill(static_cast<std::uint8_t>(c));
+        e.writtenTag.fill(static_cast<std::uint8_t>(c + 1));
+        e.oldName = std::string(40, c);  // longer than a string holds without a buffer of its own
+        e.sourceDir = std::string(41, c);
+        e.newFileName = std::string(42, c);
+        e.exactNewFileName = std::string(43, c);
+        return e;
+    };
+    engine::JournalEntry a = filled('a'), b = filled('b');
+    a.swap(b);
+    EXPECT_TRUE(a == filled('b'));
+    EXPECT_TRUE(b == filled('a'));
+    a.clear();
+    EXPECT_TRUE(a == engine::JournalEntry{});
 }
 
 }  // namespace

@@ -11,29 +11,46 @@ std::size_t ConversionList::hashOf(const std::string& name, const std::string& d
     return h ^ (std::hash<std::string>()(directory) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
 }
 
+namespace {
+std::uint32_t checkOf(std::size_t hash) { return static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> 32); }
+}  // namespace
+
 bool ConversionList::contains(const std::string& name, const std::string& directory) const {
-    const auto [first, last] = index_.equal_range(hashOf(name, directory));
-    for (auto it = first; it != last; ++it) {
-        const Entry& e = entries_[it->second];
+    if (index_.empty()) return false;
+    const std::size_t hash = hashOf(name, directory);
+    const std::size_t mask = index_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = index_[i];
+        if (slot.position == 0) return false;
+        if (slot.check != checkOf(hash)) continue;
+        const Entry& e = entries_[slot.position - 1];
         if (e.name == name && e.directory == directory) return true;
     }
-    return false;
+}
+
+void ConversionList::indexAt(std::size_t hash, std::uint32_t position) {
+    const std::size_t mask = index_.size() - 1;
+    std::size_t i = hash & mask;
+    while (index_[i].position != 0) i = (i + 1) & mask;
+    index_[i] = Slot{position + 1, checkOf(hash)};
 }
 
 ConversionList::AddResult ConversionList::add(const std::string& name, const std::string& directory) {
     // A name listed already is a duplicate also in a full list: nothing is lost by it.
     if (contains(name, directory)) return AddResult::Duplicate;
     if (full()) return AddResult::Full;
-    index_.emplace(hashOf(name, directory), static_cast<std::uint32_t>(entries_.size()));
     entries_.push_back(Entry{name, directory});
+    if (entries_.size() * 2 > index_.size()) reindex();  // grown to twice its size
+    else indexAt(hashOf(name, directory), static_cast<std::uint32_t>(entries_.size() - 1));
     return AddResult::Added;
 }
 
 void ConversionList::reindex() {
-    index_.clear();
-    index_.reserve(entries_.size());
+    std::size_t size = 16;
+    while (size < entries_.size() * 2) size *= 2;
+    index_.assign(size, Slot{});
     for (std::size_t i = 0; i < entries_.size(); ++i)
-        index_.emplace(hashOf(entries_[i].name, entries_[i].directory), static_cast<std::uint32_t>(i));
+        indexAt(hashOf(entries_[i].name, entries_[i].directory), static_cast<std::uint32_t>(i));
 }
 
 void ConversionList::removePositions(const std::vector<int>& ascendingPositions) {

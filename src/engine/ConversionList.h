@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -37,10 +36,17 @@ public:
 
 private:
     static std::size_t hashOf(const std::string& name, const std::string& directory);
-    // Positions by the hash of their pair: the index holds no copy of any name.
+    // Positions by the hash of their pair, in one array probed in turn from the hash's slot
+    // (no node of its own for each entry, which a list of 32,767 files paid for in allocations
+    // and cache misses); at most half full. The index holds no copy of any name.
+    struct Slot {
+        std::uint32_t position = 0;  // in entries_, plus one; 0 for an empty slot
+        std::uint32_t check = 0;     // the hash's upper half, which tells most others apart unread
+    };
     void reindex();
+    void indexAt(std::size_t hash, std::uint32_t position);
     std::vector<Entry> entries_;
-    std::unordered_multimap<std::size_t, std::uint32_t> index_;
+    std::vector<Slot> index_;  // its size a power of two, or none
 };
 
 // The stored form of a directory path: separator appended unless it already ends with one.

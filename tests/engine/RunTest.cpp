@@ -689,9 +689,9 @@ TEST(JournalEntryReuse, ClearAndSwapTakeEveryMember) {
         e.flags = static_cast<std::uint8_t>(c);
         e.putBack = true;
         e.oldAttributes = c;
-        e.source = {{1u + c, 2u + c}, 3u + c, 4 + c, 5 + c};
-        e.produced = {6u + c, 7u + c};
-        e.fingerprint = 8u + c;
+        e.source = {{1u + c, 2u + c}, 3u + c, 4 + c, 5 + c, 6 + c};
+        e.produced = {7u + c, 8u + c};
+        e.fingerprint = 9u + c;
         e.oldTag.fill(static_cast<std::uint8_t>(c));
         e.writtenTag.fill(static_cast<std::uint8_t>(c + 1));
         e.oldName = std::string(40, c);  // longer than a string holds without a buffer of its own

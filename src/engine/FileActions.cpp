@@ -45,48 +45,7 @@ const platform::DirectoryHandle* OpenDirectories::open(const std::string& prefix
     return it->second.isOpen() ? &it->second : nullptr;
 }
 
-bool DiskActions::listDirectory(const std::string& directory) {
-    const platform::DirectoryHandle* handle = open(directory);
-    if (!handle) return false;
-    auto [it, added] = listings_.try_emplace(handle);
-    Listing& listing = it->second;
-    // Where names ignore letter case, only the volume can say which name is which.
-    if (!added || handle->ignoresCase()) return listing.usable;
-    bool identities = false;
-    // Read whole first, so that the table is made large enough at once.
-    std::vector<std::pair<std::string_view, Listed>> read;
-    const Error e = handle->list(
-        [&](const platform::ListedEntry& entry) {
-            read.emplace_back(listing.keep(entry.name), Listed{entry.id, entry.kindKnown, entry.kind});
-        },
-        identities);
-    listing.usable = !e;
-    if (e) return false;
-    listing.names.reserve(read.size() + 64);  // room for the names the run adds
-    for (const auto& [name, listed] : read) listing.names.try_emplace(name, listed);
-    return true;
-}
-
-std::string_view DiskActions::Listing::keep(std::string_view name) {
-    char* kept = static_cast<char*>(arena.allocate(name.size(), 1));
-    std::copy(name.begin(), name.end(), kept);
-    return {kept, name.size()};
-}
-
-DiskActions::Listing* DiskActions::listingOf(const platform::DirectoryHandle* directory) {
-    if (listings_.empty() || !directory) return nullptr;
-    const auto it = listings_.find(directory);
-    return it != listings_.end() && it->second.usable ? &it->second : nullptr;
-}
-
-DiskActions::Listed* DiskActions::listed(Listing& listing, std::string_view name) {
-    if (lastListing_ == &listing && lastListedName_ == name) return lastListed_;
-    const auto it = listing.names.find(name);
-    lastListing_ = &listing;
-    lastListedName_.assign(name);
-    lastListed_ = it == listing.names.end() ? nullptr : &it->second;
-    return lastListed_;
-}
+bool DiskActions::listDirectory(const std::string& directory) { return listings_.read(open(directory)); }
 
 void DiskActions::moved(const platform::DirectoryHandle& from, const std::string& fromName,
                         const platform::DirectoryHandle& to, const std::string& toName,
@@ -94,24 +53,17 @@ void DiskActions::moved(const platform::DirectoryHandle& from, const std::string
     if (listings_.empty()) return;
     Listed entry;
     if (seen) entry = {seen->status.id, true, seen->kind};
-    if (Listing* source = listingOf(&from)) {
-        const auto it = source->names.find(std::string_view(fromName));
-        if (it != source->names.end()) {
-            if (!seen) entry = it->second;
-            if (lastListed_ == &it->second) lastListing_ = nullptr;
-            source->names.erase(it);
+    if (Listing* source = listings_.of(&from)) {
+        if (const Listed* was = listings_.find(*source, fromName)) {
+            if (!seen) entry = *was;
+            listings_.put(*source, fromName, nullptr);
         }
     }
-    Listing* target = listingOf(&to);
+    Listing* target = listings_.of(&to);
     if (!target) return;
     // A move to another volume leaves a copy there, a file of its own.
     if (from.identity().device != to.identity().device) entry.id.inode = 0;
-    if (Listed* there = listed(*target, toName)) {
-        *there = entry;
-    } else {
-        target->names.emplace(target->keep(toName), entry);
-        lastListing_ = nullptr;
-    }
+    listings_.put(*target, toName, &entry);
 }
 
 Error DiskActions::entryKind(const std::string& path, platform::EntryKind& kind) {
@@ -151,7 +103,7 @@ bool DiskActions::taken(const std::string& from, const std::string& to) {
     if (!target) return false;
     if (source->identity() == target->identity() && platform::foldCase(fromName) == platform::foldCase(toName))
         return false;
-    if (Listing* listing = listingOf(target)) return listed(*listing, toName) != nullptr;
+    if (Listing* listing = listings_.of(target)) return listings_.find(*listing, toName) != nullptr;
     return target->holds(toName);
 }
 
@@ -179,11 +131,11 @@ Error DiskActions::fileIdentity(const std::string& path, platform::FileId& id) {
     const platform::DirectoryHandle* directory = directoryOf(path, name);
     if (!directory) return platform::fileIdentity(path, id);
     // A regular file's identity is the listing's; a link's is what it leads to, asked.
-    if (Listing* listing = listingOf(directory)) {
-        const Listed* there = listed(*listing, name);
+    if (Listing* listing = listings_.of(directory)) {
+        const Listed* there = listings_.find(*listing, name);
         if (!there) return platform::makeError(platform::ErrFileNotFound, path);
-        if (there->kindKnown && there->kind == platform::EntryKind::RegularFile && there->id.inode != 0) {
-            id = there->id;
+        if (const platform::FileId* listed = DirectoryListings::identityOf(there)) {
+            id = *listed;
             return {};
         }
     }
@@ -237,11 +189,14 @@ const std::string& PretendedActions::key(const std::string& path, std::string& f
 }
 
 PretendedActions::Name& PretendedActions::name(const std::string& path) {
-    // A file's steps ask for its name several times in a row.
-    if (last_ && path == lastPath_) return *last_;
-    lastPath_ = path;
-    last_ = &lookUp(path);
-    return *last_;
+    // A file's steps ask for its name and its new one, in turn, several times over.
+    for (Recent& r : recent_)
+        if (r.name && path == r.path) return *r.name;
+    Recent& older = recent_[recentNext_];
+    recentNext_ ^= 1;
+    older.path = path;
+    older.name = &lookUp(path);
+    return *older.name;
 }
 
 PretendedActions::Name& PretendedActions::lookUp(const std::string& path) {
@@ -272,9 +227,28 @@ const std::string* PretendedActions::resolve(Name& n, const std::string& path, p
     return there == &n && !n.changed ? &path : &there->spelled;
 }
 
+DirectoryListings::Listing* PretendedActions::listingOf(const platform::DirectoryHandle* directory) {
+    // A run has a source directory or a few and one destination: a short search finds them.
+    auto it = std::find_if(asked_.begin(), asked_.end(), [&](const Asked& a) { return a.directory == directory; });
+    if (it == asked_.end()) it = asked_.insert(asked_.end(), {directory});
+    // Once a directory is asked about this often it is read whole: a few names are looked up
+    // one by one, a list's worth is answered from one reading.
+    if (it->times < kListAfter && ++it->times == kListAfter && listings_.read(directory))
+        it->listing = listings_.of(directory);
+    return it->listing;
+}
+
 bool PretendedActions::onDisk(const std::string& path, platform::EntryKind& kind) {
     const platform::DirectoryHandle* directory = open_.of(path, inDirectory_);
     if (!directory) return platform::entryThere(path, kind);
+    if (DirectoryListings::Listing* listing = listingOf(directory)) {
+        const DirectoryListings::Listed* there = listings_.find(*listing, inDirectory_);
+        if (!there) return false;
+        if (there->kindKnown) {
+            kind = there->kind;
+            return true;
+        }
+    }
     platform::EntryStatus entry;
     if (!directory->lookUp(inDirectory_, entry)) return false;
     kind = entry.kind;
@@ -308,7 +282,14 @@ Error PretendedActions::fileIdentity(const std::string& path, platform::FileId& 
     const std::string* real = resolve(path);
     if (!real) return platform::makeError(platform::ErrFileNotFound, path);
     const platform::DirectoryHandle* directory = open_.of(*real, inDirectory_);
-    return directory ? directory->fileIdentity(inDirectory_, id) : platform::fileIdentity(*real, id);
+    if (!directory) return platform::fileIdentity(*real, id);
+    if (DirectoryListings::Listing* listing = listings_.of(directory)) {
+        if (const platform::FileId* listed = DirectoryListings::identityOf(listings_.find(*listing, inDirectory_))) {
+            id = *listed;
+            return {};
+        }
+    }
+    return directory->fileIdentity(inDirectory_, id);
 }
 
 Error PretendedActions::entryKind(const std::string& path, platform::EntryKind& kind) {
@@ -324,7 +305,12 @@ Error PretendedActions::fileStatus(const std::string& path, platform::FileStatus
         status = seen_;
         return {};
     }
-    return platform::fileStatus(*real, status);
+    const platform::DirectoryHandle* directory = open_.of(*real, inDirectory_);
+    if (!directory) return platform::fileStatus(*real, status);
+    platform::EntryStatus entry;
+    if (Error e = directory->entry(inDirectory_, entry)) return e;
+    status = entry.status;
+    return {};
 }
 
 bool PretendedActions::taken(const std::string& from, const std::string& to) {

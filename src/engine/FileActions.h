@@ -2,6 +2,7 @@
 // What the steps of a run do to files and ask of them. GO acts on the disk; the dry run only
 // pretends, over what the disk holds, so that it meets a taken name, a file of the run in the
 // way or a vanished file exactly where GO would.
+#include "engine/DirectoryListings.h"
 #include "platform/DirectoryHandle.h"
 #include "platform/Files.h"
 
@@ -14,13 +15,6 @@
 #include <vector>
 
 namespace engine {
-
-// Lookups by a view of a name, so that asking costs no copy of it. Not noexcept on purpose:
-// libstdc++ then keeps each name's hash beside it, and a lookup compares those, not names.
-struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-};
 
 class FileActions {
 public:
@@ -85,29 +79,13 @@ public:
     bool listDirectory(const std::string& directory) override;
 
 private:
-    // What a listing knows of a name.
-    struct Listed {
-        platform::FileId id;  // inode 0: to be asked
-        bool kindKnown = false;
-        platform::EntryKind kind = platform::EntryKind::Other;
-    };
-    struct Listing {
-        bool usable = false;
-        // The names, and the table of them, live as long as the run: names are only added.
-        std::pmr::monotonic_buffer_resource arena;
-        std::pmr::unordered_map<std::string_view, Listed, NameHash> names{&arena};
-        std::string_view keep(std::string_view name);
-    };
+    using Listed = DirectoryListings::Listed;
+    using Listing = DirectoryListings::Listing;
 
     const platform::DirectoryHandle* directoryOf(const std::string& path, std::string& name) {
         return directories_.of(path, name);
     }
     const platform::DirectoryHandle* open(const std::string& prefix) { return directories_.open(prefix); }
-    // The directory's listing, where it was read.
-    Listing* listingOf(const platform::DirectoryHandle* directory);
-    // What the listing has at the name; nullptr where nothing. A file's steps ask about its
-    // target several times in a row: the last answer is kept until its listing changes.
-    Listed* listed(Listing& listing, std::string_view name);
     // A rename from one name to another went through: the listings follow it. seen: what the
     // source was last seen as, where it was.
     void moved(const platform::DirectoryHandle& from, const std::string& fromName, const platform::DirectoryHandle& to,
@@ -117,10 +95,7 @@ private:
     bool seenAt(const std::string& path) const { return seenIn_ && path == seenPath_; }
 
     OpenDirectories directories_;
-    std::unordered_map<const platform::DirectoryHandle*, Listing> listings_;
-    const Listing* lastListing_ = nullptr;  // nullptr: no answer kept
-    std::string lastListedName_;
-    Listed* lastListed_ = nullptr;
+    DirectoryListings listings_;
     std::string name_, otherName_;  // names in them, kept to spare an allocation a call
     std::string seenPath_;  // empty: nothing seen, or changed since
     platform::EntryStatus seen_;
@@ -147,7 +122,7 @@ public:
                              const platform::FileId* expected = nullptr) override;
     platform::Error renameNoReplace(const std::string& from, const std::string& to, std::string* stranded) override;
     platform::Error replaceFile(const std::string& from, const std::string& to) override;
-    // The dry run keeps what it learns of every name already.
+    // The dry run reads a directory by itself once it asks about many of its names.
     bool listDirectory(const std::string&) override { return false; }
 
 private:
@@ -173,12 +148,19 @@ private:
     // What the disk has at path, asked through its open directory; the status is kept as the
     // last one seen.
     bool onDisk(const std::string& path, platform::EntryKind& kind);
+    // The listing that answers for the directory, once it is asked about often enough.
+    DirectoryListings::Listing* listingOf(const platform::DirectoryHandle* directory);
+    static constexpr unsigned kListAfter = 4;
 
     // Two names a file, all let go together at the end: one arena holds them.
     std::pmr::monotonic_buffer_resource arena_;
     std::pmr::unordered_map<std::pmr::string, Name, NameHash, std::equal_to<>> names_{&arena_};
-    std::string lastPath_;
-    Name* last_ = nullptr;
+    struct Recent {
+        std::string path;
+        Name* name = nullptr;
+    };
+    Recent recent_[2];
+    unsigned recentNext_ = 0;  // the slot to take next: the one found longer ago
     // The directories last asked whether they ignore letter case: a run has few of them.
     struct Directory {
         std::string path;
@@ -186,6 +168,13 @@ private:
     };
     std::vector<Directory> directories_;
     OpenDirectories open_;
+    DirectoryListings listings_;
+    struct Asked {
+        const platform::DirectoryHandle* directory = nullptr;
+        unsigned times = 0;
+        DirectoryListings::Listing* listing = nullptr;
+    };
+    std::vector<Asked> asked_;
     std::string inDirectory_;  // a name in its directory, kept to spare an allocation a call
     std::string seenPath_;     // the path the disk was asked about last, and what it had
     platform::FileStatus seen_;

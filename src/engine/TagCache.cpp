@@ -13,6 +13,7 @@ bool unchanged(const platform::FileStatus& was, const platform::FileStatus& is) 
 
 void TagCache::begin(std::size_t entries) {
     ++run_;
+    looked_ = 0;
     // Taken before any file of this dry run is looked at.
     settledBefore_ = platform::fileTimeNow() - kSettledNs;
     atPosition_.resize(entries, nullptr);
@@ -31,11 +32,12 @@ void TagCache::recall(std::size_t position, const std::string& path, const platf
     Entry* e = find(position, path);
     if (!e) return;
     if (!unchanged(e->status, status)) {
+        if (e->run == run_) --looked_;
         atPosition_[position] = nullptr;
         entries_.erase(path);
         return;
     }
-    e->run = run_;
+    look(*e);
     read.held = e->held;
     read.image = e->image;
     read.v2Held = e->v2 != nullptr;
@@ -59,7 +61,7 @@ void TagCache::keep(std::size_t position, const std::string& path, const platfor
         e->v2.reset();
     }
     e->status = status;
-    e->run = run_;
+    look(*e);
     if (read.held && !e->held) {
         e->held = true;
         e->image = read.image;
@@ -67,7 +69,15 @@ void TagCache::keep(std::size_t position, const std::string& path, const platfor
     if (read.v2Held && !e->v2) e->v2 = std::make_unique<id3::ID3v2Fields>(read.v2);
 }
 
+void TagCache::look(Entry& e) {
+    if (e.run != run_) ++looked_;
+    e.run = run_;
+}
+
 void TagCache::end() {
+    // Mostly every file was looked at: then there is nothing to let go, and no need to walk
+    // every entry to find that out.
+    if (looked_ == entries_.size()) return;
     // No position may keep an entry that goes.
     for (Entry*& hint : atPosition_)
         if (hint && hint->run != run_) hint = nullptr;

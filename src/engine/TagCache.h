@@ -47,12 +47,15 @@ private:
         const std::string* path = nullptr;     // its key
     };
     Entry* find(std::size_t position, const std::string& path);
+    // The entry is looked at by this dry run.
+    void look(Entry& e);
 
     std::unordered_map<std::string, Entry> entries_;
     // The entry each position of the list had the last time: a list looked at again in the
     // same order needs no lookup by name.
     std::vector<Entry*> atPosition_;
     std::uint32_t run_ = 0;
+    std::size_t looked_ = 0;  // entries looked at by this dry run
     std::int64_t settledBefore_ = 0;  // a file changed since then is read again next time
 };
 

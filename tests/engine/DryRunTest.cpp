@@ -192,6 +192,71 @@ TEST_F(EngineTest, DryRunTellsOfTheCutAndOfNamesTheLogCannotHold) {
 
 // A later dry run takes the tags an earlier one read, but never where the file has changed in
 // between, whatever the change kept as it was.
+// What changes on disk between two dry runs shows in the second, as GO then meets it: each
+// dry run reads the directory afresh.
+struct Between {
+    const char* file;  // the listed file the change is about
+    enum What { Nothing, NameTaken, DirectoryAtName, SourceGone, SourceNowDirectory, NameFreed } what;
+    bool renamedFirst, renamedSecond;
+};
+
+const Between kBetween[] = {
+    {"f01.mp3", Between::Nothing, true, true},
+    {"f02.mp3", Between::NameTaken, true, false},
+    {"f03.mp3", Between::DirectoryAtName, true, false},
+    {"f04.mp3", Between::SourceGone, true, false},
+    {"f05.mp3", Between::NameFreed, false, true},
+    {"f06.mp3", Between::SourceNowDirectory, true, false},
+    {"f07.mp3", Between::Nothing, true, true},
+};
+
+TEST_F(EngineTest, DryRunSeesWhatChangedInTheDirectorySinceTheLastOne) {
+    // n0X.mp3 is the new name of f0X.mp3.
+    const auto newName = [](const Between& c) { return "n" + std::string(c.file).substr(1); };
+    const auto artist = [](const Between& c) { return "n" + std::string(c.file).substr(1, 2); };
+    for (const Between& c : kBetween) {
+        tmp.write(c.file, content(artist(c)));
+        list_(c.file);
+        if (c.what == Between::NameFreed) tmp.write(newName(c), "foreign");
+    }
+    useArtist(0);
+    const engine::DryRunResult first = engine.DryRun(options, list);
+    ASSERT_EQ(first.files.size(), std::size(kBetween));
+    for (std::size_t i = 0; i < std::size(kBetween); ++i)
+        EXPECT_EQ(first.files[i].renamed, kBetween[i].renamedFirst) << kBetween[i].file << ": " << first.files[i].note;
+
+    for (const Between& c : kBetween) {
+        switch (c.what) {
+        case Between::Nothing: break;
+        case Between::NameTaken: tmp.write(newName(c), "foreign"); break;
+        case Between::DirectoryAtName: tmp.mkdir(newName(c)); break;
+        case Between::SourceGone: std::filesystem::remove(tmp.file(c.file)); break;
+        case Between::SourceNowDirectory:
+            std::filesystem::remove(tmp.file(c.file));
+            tmp.mkdir(c.file);
+            break;
+        case Between::NameFreed: std::filesystem::remove(tmp.file(newName(c))); break;
+        }
+    }
+    const engine::DryRunResult second = engine.DryRun(options, list);
+    ASSERT_EQ(second.files.size(), std::size(kBetween));
+    go();
+    for (std::size_t i = 0; i < std::size(kBetween); ++i) {
+        const Between& c = kBetween[i];
+        const engine::PlannedFile& f = second.files[i];
+        EXPECT_EQ(f.renamed, c.renamedSecond) << c.file << ": " << f.note;
+        // GO did what the second dry run said, and reported what it noted.
+        EXPECT_EQ(std::filesystem::is_regular_file(tmp.file(newName(c))) &&
+                      tmp.read(newName(c)) == content(artist(c)) && !std::filesystem::exists(tmp.file(c.file)),
+                  f.renamed)
+            << c.file;
+        if (f.note.rfind("not renamed", 0) == 0) {
+            ASSERT_FALSE(ui.messages.empty()) << c.file;
+            EXPECT_NE(ui.messages.back().find(tmp.file(c.file) + ": " + f.note), std::string::npos) << f.note;
+        }
+    }
+}
+
 struct TagChange {
     const char* file;
     const char* artistBefore;  // nullptr: no tag

@@ -227,21 +227,12 @@ const std::string* PretendedActions::resolve(Name& n, const std::string& path, p
     return there == &n && !n.changed ? &path : &there->spelled;
 }
 
-DirectoryListings::Listing* PretendedActions::listingOf(const platform::DirectoryHandle* directory) {
-    // A run has a source directory or a few and one destination: a short search finds them.
-    auto it = std::find_if(asked_.begin(), asked_.end(), [&](const Asked& a) { return a.directory == directory; });
-    if (it == asked_.end()) it = asked_.insert(asked_.end(), {directory});
-    // Once a directory is asked about this often it is read whole: a few names are looked up
-    // one by one, a list's worth is answered from one reading.
-    if (it->times < kListAfter && ++it->times == kListAfter && listings_.read(directory))
-        it->listing = listings_.of(directory);
-    return it->listing;
-}
+bool PretendedActions::listDirectory(const std::string& directory) { return listings_.read(open_.open(directory)); }
 
 bool PretendedActions::onDisk(const std::string& path, platform::EntryKind& kind) {
     const platform::DirectoryHandle* directory = open_.of(path, inDirectory_);
     if (!directory) return platform::entryThere(path, kind);
-    if (DirectoryListings::Listing* listing = listingOf(directory)) {
+    if (DirectoryListings::Listing* listing = listings_.of(directory)) {
         const DirectoryListings::Listed* there = listings_.find(*listing, inDirectory_);
         if (!there) return false;
         if (there->kindKnown) {

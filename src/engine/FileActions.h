@@ -122,8 +122,8 @@ public:
                              const platform::FileId* expected = nullptr) override;
     platform::Error renameNoReplace(const std::string& from, const std::string& to, std::string* stranded) override;
     platform::Error replaceFile(const std::string& from, const std::string& to) override;
-    // The dry run reads a directory by itself once it asks about many of its names.
-    bool listDirectory(const std::string&) override { return false; }
+    // What the disk has there is read at once and answers for the dry run.
+    bool listDirectory(const std::string& directory) override;
 
 private:
     // What the dry run knows of one name.
@@ -148,9 +148,6 @@ private:
     // What the disk has at path, asked through its open directory; the status is kept as the
     // last one seen.
     bool onDisk(const std::string& path, platform::EntryKind& kind);
-    // The listing that answers for the directory, once it is asked about often enough.
-    DirectoryListings::Listing* listingOf(const platform::DirectoryHandle* directory);
-    static constexpr unsigned kListAfter = 4;
 
     // Two names a file, all let go together at the end: one arena holds them.
     std::pmr::monotonic_buffer_resource arena_;
@@ -169,12 +166,6 @@ private:
     std::vector<Directory> directories_;
     OpenDirectories open_;
     DirectoryListings listings_;
-    struct Asked {
-        const platform::DirectoryHandle* directory = nullptr;
-        unsigned times = 0;
-        DirectoryListings::Listing* listing = nullptr;
-    };
-    std::vector<Asked> asked_;
     std::string inDirectory_;  // a name in its directory, kept to spare an allocation a call
     std::string seenPath_;     // the path the disk was asked about last, and what it had
     platform::FileStatus seen_;

@@ -1149,6 +1149,11 @@ DryRunResult RenameEngine::DryRun(const RenameOptions& o, const ConversionList& 
     if (result.refusal.empty() && !list.empty()) {
         dryRunTags_.begin(static_cast<std::size_t>(list.size()));
         run.begin();
+        // Each directory read once instead of a lookup a name: the destination, where every
+        // new name is looked for, and the files' own where no tag is read (with a tag, each
+        // file has a stat of its own for the tag cache, which tells whether it is there too).
+        pretend.listDirectory(run.destination);
+        const std::string* listed = nullptr;
         result.warnings = run.problems;
         files.reserve(static_cast<std::size_t>(list.size()));
         std::size_t planned = 0;
@@ -1159,6 +1164,10 @@ DryRunResult RenameEngine::DryRun(const RenameOptions& o, const ConversionList& 
             }
             const ConversionList::Entry& entry = list.at(i);
             ui_.progress(i, list.size(), entry.name);
+            if (!run.tagsUsed && (!listed || *listed != entry.directory)) {
+                pretend.listDirectory(entry.directory);
+                listed = &entry.directory;
+            }
             run.RenameOneFile(static_cast<std::uint32_t>(i + 1), entry.name, entry.directory);
             PlannedFile& f = planned < files.size() ? files[planned] : files.emplace_back();
             ++planned;

@@ -210,16 +210,28 @@ const Between kBetween[] = {
     {"f07.mp3", Between::Nothing, true, true},
 };
 
-TEST_F(EngineTest, DryRunSeesWhatChangedInTheDirectorySinceTheLastOne) {
-    // n0X.mp3 is the new name of f0X.mp3.
-    const auto newName = [](const Between& c) { return "n" + std::string(c.file).substr(1); };
+// With a tag in the name the files are looked at one by one; without, their directory is read
+// whole, as the destination always is.
+class DryRunSees : public EngineTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DryRunSees, WhatChangedInTheDirectorySinceTheLastOne) {
+    const bool tagInName = GetParam();
     const auto artist = [](const Between& c) { return "n" + std::string(c.file).substr(1, 2); };
+    // From the tag, n0X.mp3 is the new name of f0X.mp3; from text and numbers, "n X.mp3".
+    const auto newName = [&](const Between& c) {
+        return tagInName ? artist(c) + ".mp3" : "n " + std::to_string(std::stoi(std::string(c.file).substr(1, 2))) + ".mp3";
+    };
     for (const Between& c : kBetween) {
         tmp.write(c.file, content(artist(c)));
         list_(c.file);
         if (c.what == Between::NameFreed) tmp.write(newName(c), "foreign");
     }
-    useArtist(0);
+    if (tagInName) {
+        useArtist(0);
+    } else {
+        useText(0, "n");
+        useNumbers(1, "1");
+    }
     const engine::DryRunResult first = engine.DryRun(options, list);
     ASSERT_EQ(first.files.size(), std::size(kBetween));
     for (std::size_t i = 0; i < std::size(kBetween); ++i)
@@ -256,6 +268,9 @@ TEST_F(EngineTest, DryRunSeesWhatChangedInTheDirectorySinceTheLastOne) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, DryRunSees, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "TagInName" : "TextAndNumbers"; });
 
 struct TagChange {
     const char* file;

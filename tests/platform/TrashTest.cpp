@@ -160,6 +160,35 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"CutKeepsWholeCharacters", k120e + "\xC3\xA9.mp3", {}, k120e + ".mp3"}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// A long run reads files/ once: a leftover there before still makes the next name be taken,
+// and one put there after the reading makes that file's move fail without harm to either.
+TEST_F(TrashTest, LongRunKnowsTheTrashFromOneReading) {
+    constexpr int kFiles = 40;
+    const auto song = [](int i) { return "Song " + std::to_string(i) + ".mp3"; };
+    for (int i = 1; i <= kFiles; ++i) t.write("music/" + song(i), "mine " + std::to_string(i));
+    t.write("data/Trash/files/" + song(30), "a leftover");
+    for (int i = 1; i <= kFiles; ++i) {
+        if (i == 35) t.write("data/Trash/files/" + song(35), "put there since");
+        TrashPlace place;
+        std::string why;
+        ASSERT_TRUE(trash.reserve(t.file("music/" + song(i)), place, &why)) << why;
+        const std::string expected = i == 30 ? "Song 30.2.mp3" : song(i);
+        EXPECT_EQ(place.file, homeTrash() + "/files/" + expected);
+        const platform::Error moved = trash.moveIn(t.file("music/" + song(i)), place);
+        if (i == 35) {
+            EXPECT_EQ(moved.number, platform::ErrFileExists);
+            EXPECT_FALSE(fs::exists(place.info)) << "the place is given up";
+            EXPECT_EQ(t.read("music/" + song(i)), "mine 35");
+            EXPECT_EQ(TempDir::readFile(place.file), "put there since");
+            continue;
+        }
+        ASSERT_FALSE(moved) << moved.description;
+        EXPECT_EQ(TempDir::readFile(place.file), "mine " + std::to_string(i));
+        EXPECT_TRUE(Trash::describes(place.file, t.file("music/" + song(i))));
+    }
+    EXPECT_EQ(t.read("data/Trash/files/" + song(30)), "a leftover");
+}
+
 // What restore refuses leaves the trash and the old place as they were.
 struct RestoreCase {
     const char* label;

@@ -10,12 +10,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
+
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
 
 namespace platform {
 
@@ -27,6 +34,9 @@ using posix::nameOf;
 
 constexpr std::size_t kNameMax = 255;
 const std::string kInfoSuffix = ".trashinfo";
+// Names looked up one by one in a trash's files/ before it is read whole: a run that trashes a
+// few files never reads a large trash, a long one reads it once instead of a stat a file.
+constexpr unsigned kLookupsBeforeListing = 16;
 
 std::string join(const std::string& dir, const std::string& name) {
     std::string path;
@@ -124,15 +134,29 @@ struct Trash::Bins {
         std::string topDir;    // empty for the home trash, whose descriptions hold absolute paths
         std::string files, info;
         int filesFd = -1, infoFd = -1;
+        // The names in files/, once read (and the ones this run took since); until then each
+        // name is looked up.
+        unsigned lookups = 0;
+        bool listed = false;
+        std::unordered_set<std::string> names;
     };
     std::vector<Bin> bins;
-    std::map<std::string, std::string> canonical;  // directory as given -> as the kernel has it
+    // A directory whose files are taken away: as the kernel has it, and open, so that its
+    // files are asked for and moved by name in it instead of by their whole paths (-1: it did
+    // not open, the paths serve).
+    struct Directory {
+        std::string canonical;
+        int fd = -1;
+    };
+    std::map<std::string, Directory> directories;  // by the directory as given
 
     ~Bins() {
         for (Bin& bin : bins) {
             if (bin.filesFd >= 0) ::close(bin.filesFd);
             if (bin.infoFd >= 0) ::close(bin.infoFd);
         }
+        for (auto& [path, directory] : directories)
+            if (directory.fd >= 0) ::close(directory.fd);
     }
 
     // Local time, as the descriptions give it; worked out once a second.
@@ -162,10 +186,54 @@ struct Trash::Bins {
     Mount headMount;
     std::string headDir, head;
 
-    const std::string& canonicalOf(const std::string& dir) {
-        auto [it, added] = canonical.try_emplace(dir);
-        if (added) it->second = canonicalDirectory(dir);
+    const Directory& directoryAt(const std::string& dir) {
+        auto [it, added] = directories.try_emplace(dir);
+        if (added) {
+            it->second.canonical = canonicalDirectory(dir);
+            it->second.fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        }
         return it->second;
+    }
+
+    // Whether files/ holds the name. Read once, the listing misses what others put there
+    // since: their descriptions still come first (made with O_EXCL, below), and a file there
+    // without one makes the move in fail, as it never replaces anything.
+    static bool holds(Bin& bin, const std::string& name) {
+        if (!bin.listed && ++bin.lookups > kLookupsBeforeListing) bin.listed = list(bin);
+        if (bin.listed) return bin.names.count(name) != 0;
+        struct stat st;
+        return ::fstatat(bin.filesFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+
+    static bool list(Bin& bin) {
+        const int fd = ::openat(bin.filesFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+        if (!dir) {
+            if (fd >= 0) ::close(fd);
+            return false;
+        }
+        errno = 0;
+        while (const dirent* e = ::readdir(dir)) bin.names.emplace(e->d_name);
+        const bool whole = errno == 0;
+        ::closedir(dir);
+        if (!whole) bin.names.clear();
+        return whole;
+    }
+
+    // The move into files/ by names in open directories. False where it cannot be made so:
+    // the path route then makes it, or says why not.
+    bool moveByName(const std::string& path, const std::string& file) {
+        const auto from = directories.find(directoryOf(path));
+        if (from == directories.end() || from->second.fd < 0) return false;
+#ifdef SYS_renameat2
+        const std::string filesDir = directoryOf(file);
+        for (const Bin& bin : bins) {
+            if (bin.usable && bin.files == filesDir)
+                return ::syscall(SYS_renameat2, from->second.fd, nameOf(path).c_str(), bin.filesFd,
+                                 nameOf(file).c_str(), RENAME_NOREPLACE) == 0;
+        }
+#endif
+        return false;
     }
 
     Bin& binFor(const Mount& mount, const std::string& dir) {
@@ -269,18 +337,21 @@ bool Trash::reserve(const std::string& path, TrashPlace& place, std::string* why
         return false;
     };
     if (Error e = injectedFault(Operation::Open, path)) return refuse(e.description);
+    const std::string name = nameOf(path);
+    const Bins::Directory& directory = bins_->directoryAt(directoryOf(path));
     Mount mount;
     mode_t mode = 0;
-    if (const int code = posix::statusAt(AT_FDCWD, path.c_str(), place.status, mode, &mount.id))
+    const bool inDirectory = directory.fd >= 0;
+    if (const int code = posix::statusAt(inDirectory ? directory.fd : AT_FDCWD, inDirectory ? name.c_str() : path.c_str(),
+                                         place.status, mode, &mount.id))
         return refuse(path + ": " + std::strerror(code));
     mount.device = place.status.id.device;
     if (S_ISDIR(mode)) return refuse(path + " is a directory");
     // As removeFile: a read-only file is not deleted, so not taken away either.
     if (S_ISREG(mode) && (mode & 0222) == 0) return refuse(path + " is read-only");
-    const std::string name = nameOf(path);
-    const std::string& dir = bins_->canonicalOf(directoryOf(path));
+    const std::string& dir = directory.canonical;
     if (dir.empty()) return refuse(directoryOf(path) + " cannot be resolved");
-    const Bins::Bin& bin = bins_->binFor(mount, dir);
+    Bins::Bin& bin = bins_->binFor(mount, dir);
     if (!bin.usable) return refuse(bin.why);
 
     std::string text = bins_->descriptionHead(bin, dir);
@@ -291,8 +362,7 @@ bool Trash::reserve(const std::string& path, TrashPlace& place, std::string* why
         const std::string infoName = candidate + kInfoSuffix;
         // A file there without a description is another program's leftover; a description
         // without a file is found taken below.
-        struct stat st;
-        if (::fstatat(bin.filesFd, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) continue;
+        if (Bins::holds(bin, candidate)) continue;
         std::string infoPath = join(bin.info, infoName);
         std::string filePath = join(bin.files, candidate);
         if (announce && !announce({filePath, infoPath, place.status})) return refuse("the place was not noted");
@@ -312,6 +382,7 @@ bool Trash::reserve(const std::string& path, TrashPlace& place, std::string* why
             ::unlinkat(bin.infoFd, infoName.c_str(), 0);
             return refuse(written.description);
         }
+        if (bin.listed) bin.names.insert(candidate);
         place.file = std::move(filePath);
         place.info = std::move(infoPath);
         return true;
@@ -321,7 +392,7 @@ bool Trash::reserve(const std::string& path, TrashPlace& place, std::string* why
 
 Error Trash::moveIn(const std::string& path, const TrashPlace& place) {
     Error e = injectedFault(Operation::Rename, path);
-    if (!e) e = posix::renameWithinFileSystem(path, place.file);
+    if (!e && !bins_->moveByName(path, place.file)) e = posix::renameWithinFileSystem(path, place.file);
     if (e) release(place);
     return e;
 }

@@ -229,8 +229,19 @@ std::uint64_t ioBytes(const char* which) {
 std::uint64_t bytesRead() { return ioBytes("rchar:"); }
 std::uint64_t bytesWritten() { return ioBytes("wchar:"); }
 
+// The undo log and its companions of the last measurement go too: kept, they were emptied
+// inside the next timed run (for Change ID3 over ID3v2 a store of 1 GB or more, its blocks
+// freed and its dirty pages dropped while the clock ran), and the engine's and the floor's
+// were of different ages and states of writeback.
+void removeLogs(const fs::path& log) {
+    std::error_code ec;
+    for (const char* companion : {"", ".journal", ".id3v2", ".regions"})
+        fs::remove(log.string() + companion, ec);
+}
+
 bool freshCopy(Workspace& w, const JobSpec& job, int count) {
     removeTree(w.root);
+    removeLogs(w.log);
     std::string error;
     if (!bench::MakeFixture(w.src(), count, w.files, error, tagsOf(job))) {
         std::fprintf(stderr, "%s\n", error.c_str());
@@ -751,12 +762,15 @@ int main(int argc, char** argv) {
             const bool warmUp = round < 0;
             for (const int j : jobs) {
                 const JobSpec& job = kJobs[j];
-                if (!freshCopy(w, job, n)) return 1;
-                const Round e = engineRound(w, job);
-                if (warmUp && verify && !jobDidItsWork(w, job, "engine")) failed = true;
-                if (!freshCopy(w, job, n)) return 1;
-                const Round f = floorRound(w, job);
-                if (warmUp && verify && !jobDidItsWork(w, job, "floor")) failed = true;
+                // The engine and the floor take turns going first: whatever the one before
+                // leaves the file system to do (writeback, freeing blocks) falls on each alike.
+                Round e, f;
+                for (const bool engineNow : {round % 2 == 0, round % 2 != 0}) {
+                    if (!freshCopy(w, job, n)) return 1;
+                    if (engineNow) e = engineRound(w, job);
+                    else f = floorRound(w, job);
+                    if (warmUp && verify && !jobDidItsWork(w, job, engineNow ? "engine" : "floor")) failed = true;
+                }
                 if (warmUp) continue;
                 const double perFile = 1e6 / n;
                 for (std::size_t r = 0; r < rows.size(); ++r) {

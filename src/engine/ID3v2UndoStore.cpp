@@ -40,7 +40,9 @@ platform::Error ID3v2UndoStore::add(const ID3v2UndoEntry& entry) {
         while (from < to && image[from] == old[from]) ++from;
         while (to > from && image[to - 1] == old[to - 1]) --to;
     }
-    std::vector<std::uint8_t> bytes;
+    // In a buffer kept from file to file: an entry with a picture is hundreds of kilobytes.
+    std::vector<std::uint8_t>& bytes = entryBytes_;
+    bytes.clear();
     bytes.reserve(kFixed + old.size() + (to - from) + entry.temporary.size());
     put(bytes, entry.number, 4);
     put(bytes, entry.key, 8);

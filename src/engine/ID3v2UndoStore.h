@@ -44,6 +44,7 @@ public:
 
 private:
     platform::File file_;
+    std::vector<std::uint8_t> entryBytes_;  // the entry add writes
 };
 
 }  // namespace engine

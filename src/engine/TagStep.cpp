@@ -121,7 +121,7 @@ void TagStep::writeV2() {
     id3::ID3v2Changes changes = v2Changes();
     // A numbered title is the number the ID3v1 tag was just given.
     if (o_.chkID3ChangeTitle == 1 && !o_.optID3Text) changes.Title = trimmed(state_.tag.Title);
-    id3::ID3v2Write plan;
+    id3::ID3v2Write& plan = v2Plan_;
     if (Error e = id3::PlanID3v2Write(file_.handle, file_.source, changes, plan)) {
         run_.report("its ID3v2 tag could not be read, so it was left as it is: " + e.description);
         return;

@@ -87,6 +87,7 @@ private:
     bool written_ = false;
     std::string plannedTags_;
     std::optional<id3::ID3v2Changes> v2Changes_;  // the same for every file, but the numbered title
+    id3::ID3v2Write v2Plan_;  // of the file in hand; its buffers serve the next file
 };
 
 }  // namespace engine

@@ -176,9 +176,18 @@ std::uint64_t ID3v2RegionLength(const std::uint8_t* firstTen) {
 
 ID3v2Rewrite RewriteID3v2(const std::vector<std::uint8_t>& region, const ID3v2Changes& changes) {
     ID3v2Rewrite result;
+    RewriteID3v2(region, changes, result);
+    return result;
+}
+
+void RewriteID3v2(const std::vector<std::uint8_t>& region, const ID3v2Changes& changes, ID3v2Rewrite& result) {
+    result.refused.clear();
+    result.inPlace = false;
+    Bytes& image = result.image;
+    image.clear();
     auto refuse = [&](std::string why) {
         result.refused = std::move(why);
-        return result;
+        image.clear();
     };
     const auto header = region.size() >= kHeaderSize ? tagHeader(region.data()) : std::nullopt;
     if (!header) return refuse("the file has no ID3v2 tag of version 2.2, 2.3 or 2.4");
@@ -209,7 +218,11 @@ ID3v2Rewrite RewriteID3v2(const std::vector<std::uint8_t>& region, const ID3v2Ch
     if (!endsCleanly(area, walked.end)) return refuse("the tag's frames cannot be followed to its end");
     const TagStyle style{version, version == 4 && (flags & 0x80), walked.plainSizes};
 
-    Bytes body(region.begin() + kHeaderSize, region.begin() + kHeaderSize + static_cast<std::ptrdiff_t>(*start));
+    // Built where it ends up, the header's size filled in last: a tag with a picture is too
+    // large to copy from one buffer into another.
+    image.reserve(region.size() + kID3v2NewPadding);
+    image.assign(region.begin(), region.begin() + kHeaderSize + static_cast<std::ptrdiff_t>(*start));
+    const auto bodySize = [&] { return image.size() - kHeaderSize; };
     std::array<bool, RoleCount> written{};
     for (const FrameHeader& frame : frames) {
         const std::uint8_t* bytes = area.get(frame.pos, static_cast<std::size_t>(frame.headerSize + frame.size));
@@ -232,7 +245,7 @@ ID3v2Rewrite RewriteID3v2(const std::vector<std::uint8_t>& region, const ID3v2Ch
             role = candidate;
         }
         if (!role) {
-            body.insert(body.end(), bytes, bytes + frame.headerSize + frame.size);
+            image.insert(image.end(), bytes, bytes + frame.headerSize + frame.size);
             continue;
         }
         if (written[*role]) continue;  // a second frame of a field that changes goes
@@ -240,14 +253,14 @@ ID3v2Rewrite RewriteID3v2(const std::vector<std::uint8_t>& region, const ID3v2Ch
         const std::string& value = *valueOf(changes, *role);
         if (value.empty()) continue;
         Bytes data = *role == Comment ? commentData(version, value, comment->data() + 1) : textData(version, value);
-        appendFrame(body, style, idOf(*role, version), std::move(data), frame.statusFlags);
+        appendFrame(image, style, idOf(*role, version), std::move(data), frame.statusFlags);
     }
     static constexpr std::uint8_t kLanguage[3] = {'e', 'n', 'g'};
     for (int r = 0; r < RoleCount; ++r) {
         const Role role = static_cast<Role>(r);
         const auto& value = valueOf(changes, role);
         if (written[role] || !value || value->empty()) continue;
-        appendFrame(body, style, idOf(role, version),
+        appendFrame(image, style, idOf(role, version),
                     role == Comment ? commentData(version, *value, kLanguage) : textData(version, *value), 0);
     }
 
@@ -255,32 +268,30 @@ ID3v2Rewrite RewriteID3v2(const std::vector<std::uint8_t>& region, const ID3v2Ch
     const bool footer = version == 4 && (flags & 0x10);
     std::size_t padding = 0;
     if (footer) {
-        result.inPlace = body.size() == header->size;
-    } else if (body.size() <= header->size) {
+        result.inPlace = bodySize() == header->size;
+    } else if (bodySize() <= header->size) {
         result.inPlace = true;
-        padding = static_cast<std::size_t>(header->size - body.size());
+        padding = static_cast<std::size_t>(header->size - bodySize());
     } else {
         padding = kID3v2NewPadding;
     }
-    if (body.size() + padding > kMaxSynchsafe) return refuse("the tag would grow past the largest size a tag has");
+    if (bodySize() + padding > kMaxSynchsafe) return refuse("the tag would grow past the largest size a tag has");
+    const auto putAt = [&](std::size_t at, const Bytes& bytes) { std::copy(bytes.begin(), bytes.end(), image.begin() + at); };
     if (extended && version == 3) {
         // 2.3 keeps the padding's size in its extended header.
         Bytes size;
         appendBigEndian(size, static_cast<std::uint32_t>(padding), 4);
-        std::copy(size.begin(), size.end(), body.begin() + 6);
+        putAt(kHeaderSize + 6, size);
     }
-
-    Bytes& image = result.image;
-    image.assign(region.begin(), region.begin() + 6);
-    appendSynchsafe(image, static_cast<std::uint32_t>(body.size() + padding));
-    image.insert(image.end(), body.begin(), body.end());
+    Bytes size;
+    appendSynchsafe(size, static_cast<std::uint32_t>(bodySize() + padding));
+    putAt(6, size);
     image.insert(image.end(), padding, 0);
     if (footer) {
         Bytes tail(image.begin(), image.begin() + kHeaderSize);
         std::memcpy(tail.data(), "3DI", 3);
         image.insert(image.end(), tail.begin(), tail.end());
     }
-    return result;
 }
 
 platform::Error ReadID3v2Region(platform::File& file, std::uint64_t fileLength, std::vector<std::uint8_t>& region) {
@@ -297,12 +308,17 @@ platform::Error ReadID3v2Region(platform::File& file, std::uint64_t fileLength, 
 
 platform::Error PlanID3v2Write(platform::File& file, const std::string& path, const ID3v2Changes& changes,
                                ID3v2Write& plan) {
-    plan = {};
+    // The buffers of the last file's plan are kept: each file's tag region is about as large.
+    plan.oldRegion.clear();
+    plan.rewrite.refused.clear();
+    plan.rewrite.image.clear();
+    plan.rewrite.inPlace = false;
+    plan.temporary.clear();
     std::uint64_t length = 0;
     if (auto e = file.length(length)) return e;
     if (auto e = ReadID3v2Region(file, length, plan.oldRegion)) return e;
     if (plan.oldRegion.empty()) return {};
-    plan.rewrite = RewriteID3v2(plan.oldRegion, changes);
+    RewriteID3v2(plan.oldRegion, changes, plan.rewrite);
     if (plan.writes() && !plan.rewrite.inPlace) return platform::temporaryNameBeside(path, plan.temporary);
     return {};
 }

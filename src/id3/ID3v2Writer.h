@@ -40,6 +40,8 @@ std::uint64_t ID3v2RegionLength(const std::uint8_t* firstTen);
 // (2.2), with a checksum or flags not known here, an encrypted frame among those to change, or
 // frames that cannot be followed to the tag's end.
 ID3v2Rewrite RewriteID3v2(const std::vector<std::uint8_t>& region, const ID3v2Changes& changes);
+// The same into result, whose buffer is used again.
+void RewriteID3v2(const std::vector<std::uint8_t>& region, const ID3v2Changes& changes, ID3v2Rewrite& result);
 
 // ---- the file ----
 
@@ -57,7 +59,7 @@ struct ID3v2Write {
 // file does not start with an ID3v2 tag.
 platform::Error ReadID3v2Region(platform::File& file, std::uint64_t fileLength, std::vector<std::uint8_t>& region);
 
-// Reads the tag of the open file at path and works out its write.
+// Reads the tag of the open file at path and works out its write, in the buffers plan has.
 platform::Error PlanID3v2Write(platform::File& file, const std::string& path, const ID3v2Changes& changes,
                                ID3v2Write& plan);
 

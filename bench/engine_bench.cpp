@@ -819,8 +819,14 @@ int main(int argc, char** argv) {
             Figures& x = fig[static_cast<int>(r)];
             x.job = median(x.jobUs);
             x.floor = median(x.floorUs);
-            std::printf("  %-50s %9.2f %9.2f %7.2f   ru_maxrss %ld kB, RSS growth over the job %ld kB",
-                        rows[r].name, x.job, x.floor, x.job / x.floor, x.maxRss, x.peakGrowthKB);
+            // The ratio is the median of each round's: a job and its floor measured back to back
+            // share the machine's state (writeback, other work), which moves the figures of
+            // whole rounds by a third and more.
+            std::vector<double> ratios;
+            for (std::size_t k = 0; k < x.jobUs.size(); ++k) ratios.push_back(x.jobUs[k] / x.floorUs[k]);
+            const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+            std::printf("  %-50s %9.2f %9.2f %7.2f   rounds %.2f-%.2f, ru_maxrss %ld kB, RSS growth over the job %ld kB",
+                        rows[r].name, x.job, x.floor, median(ratios), *low, *high, x.maxRss, x.peakGrowthKB);
             if (!rows[r].undo)
                 std::printf(" (list %.0f B/file; read %.0f B/file, floor %.0f; written %.0f B/file, floor %.0f)",
                             x.listBytesPerFile, x.jobRead, x.floorRead, x.jobWritten, x.floorWritten);

@@ -1,5 +1,7 @@
 #include "engine/ID3v2UndoStore.h"
 
+#include "id3/ID3v2Writer.h"
+
 #include <cstring>
 
 namespace engine {
@@ -30,31 +32,31 @@ platform::Error ID3v2UndoStore::begin(const std::string& path) {
     return file_.append(kMagic, sizeof kMagic);
 }
 
-platform::Error ID3v2UndoStore::add(const ID3v2UndoEntry& entry) {
+platform::Error ID3v2UndoStore::add(std::uint32_t number, std::uint64_t key, const std::vector<std::uint8_t>& old,
+                                    const std::vector<std::uint8_t>& image, const std::string& temporary) {
     // An image as long as the old region is kept as the span where the two differ: the rest
     // is the old region's, and a tag with a picture is mostly rest.
-    const auto& old = entry.oldRegion;
-    const auto& image = entry.image;
     std::size_t from = 0, to = image.size();
     if (image.size() == old.size()) {
-        while (from < to && image[from] == old[from]) ++from;
-        while (to > from && image[to - 1] == old[to - 1]) --to;
+        const id3::DifferingSpan span = id3::FindDifference(image.data(), old.data(), image.size());
+        from = span.first;
+        to = span.last;
     }
     // In a buffer kept from file to file: an entry with a picture is hundreds of kilobytes.
     std::vector<std::uint8_t>& bytes = entryBytes_;
     bytes.clear();
-    bytes.reserve(kFixed + old.size() + (to - from) + entry.temporary.size());
-    put(bytes, entry.number, 4);
-    put(bytes, entry.key, 8);
+    bytes.reserve(kFixed + old.size() + (to - from) + temporary.size());
+    put(bytes, number, 4);
+    put(bytes, key, 8);
     put(bytes, old.size(), 4);
     put(bytes, image.size(), 4);
     put(bytes, from, 4);
     put(bytes, to - from, 4);
-    put(bytes, entry.temporary.size(), 4);
+    put(bytes, temporary.size(), 4);
     bytes.insert(bytes.end(), old.begin(), old.end());
     bytes.insert(bytes.end(), image.begin() + static_cast<std::ptrdiff_t>(from),
                  image.begin() + static_cast<std::ptrdiff_t>(to));
-    bytes.insert(bytes.end(), entry.temporary.begin(), entry.temporary.end());
+    bytes.insert(bytes.end(), temporary.begin(), temporary.end());
     // One write: the entry is there whole or cut, never with a gap.
     return file_.append(bytes.data(), bytes.size());
 }
@@ -93,6 +95,8 @@ platform::Error ID3v2UndoStore::load(ID3v2UndoEntry& e) {
     const std::size_t oldLength = get(fixed + 12, 4), imageLength = get(fixed + 16, 4);
     const std::size_t spanAt = get(fixed + 20, 4), spanLength = get(fixed + 24, 4);
     const std::uint64_t p = e.at + kFixed;
+    e.oldRegion.swap(spareOld_);
+    e.image.swap(spareImage_);
     const auto read = [&](std::uint64_t at, std::vector<std::uint8_t>& bytes, std::size_t length) {
         bytes.resize(length);
         return length == 0 ? platform::Error{} : file_.readAt(at, bytes.data(), length);
@@ -113,6 +117,13 @@ platform::Error ID3v2UndoStore::load(ID3v2UndoEntry& e) {
         if (platform::Error err = file_.readAt(p + oldLength + spanLength, e.temporary.data(), e.temporary.size()))
             return err;
     return {};
+}
+
+void ID3v2UndoStore::release(ID3v2UndoEntry& e) {
+    // A tag with a picture is a hundred kilobytes or more: memory taken anew for every file
+    // costs more than reading it.
+    e.oldRegion.swap(spareOld_);
+    e.image.swap(spareImage_);
 }
 
 }  // namespace engine

@@ -31,9 +31,12 @@ public:
 
     // Empties the store for a new run and keeps it open for its entries.
     platform::Error begin(const std::string& path);
-    // Appended whole before the file is touched. A run killed while appending leaves a cut
-    // entry, which reading drops: its file was not touched yet.
-    platform::Error add(const ID3v2UndoEntry& entry);
+    // The entry of the file of record `number` (`key` JournalEntry::keyOf its old name and
+    // directory): the region it has, the one the run writes and, for a rewrite, the name of the
+    // new file. Appended whole before the file is touched. A run killed while appending leaves
+    // a cut entry, which reading drops: its file was not touched yet.
+    platform::Error add(std::uint32_t number, std::uint64_t key, const std::vector<std::uint8_t>& oldRegion,
+                        const std::vector<std::uint8_t>& image, const std::string& temporary);
     void close() { file_.close(); }
 
     // Undo: the store at path, for reading. Every whole entry, without its bytes (a run's
@@ -41,10 +44,13 @@ public:
     std::vector<ID3v2UndoEntry> index(const std::string& path);
     // The bytes of an entry of the index: of a write in place only the span that differs.
     platform::Error load(ID3v2UndoEntry& entry);
+    // An entry's bytes are done with: their buffers serve the next load.
+    void release(ID3v2UndoEntry& entry);
 
 private:
     platform::File file_;
     std::vector<std::uint8_t> entryBytes_;  // the entry add writes
+    std::vector<std::uint8_t> spareOld_, spareImage_;  // buffers a released entry gave back
 };
 
 }  // namespace engine

@@ -526,7 +526,10 @@ UndoOutcome UndoLastRun(const std::string& undoLogPath, UserInterface& ui) {
                                    ", so the tag the run wrote stays");
         }
         const bool back = e.putBack || undo.putBack(n, e, oldPath, newPath);
-        if (region != tagRegions.end()) tagRegions.erase(region);
+        if (region != tagRegions.end()) {
+            store.release(region->second);
+            tagRegions.erase(region);
+        }
         // A file the run left where it was, untouched, is not counted as put back; nor one an
         // earlier Undo put back.
         const bool changed = newPath != oldPath || (e.flags & (JournalEntry::TagPlanned | JournalEntry::AttributesChanged));

@@ -187,7 +187,7 @@ struct RenameEngine::Run : RunOfFile {
                         const std::string& temporary) override {
         if (act.pretends()) return {};
         const std::uint64_t key = JournalEntry::keyOf(entry.oldName, entry.sourceDir);
-        if (Error e = tagRegions.add({number, key, oldRegion, image, temporary})) {
+        if (Error e = tagRegions.add(number, key, oldRegion, image, temporary)) {
             journalFailure = e;
             return e;
         }

@@ -153,11 +153,9 @@ constexpr std::uint64_t kMaxSynchsafe = (1u << 28) - 1;
 // image over the bytes from `at` on that now hold was: only the span that differs, in one
 // write, so that a picture before it stays where it is.
 platform::Error writeOver(platform::File& file, std::uint64_t at, const Bytes& was, const Bytes& image) {
-    const auto first = std::mismatch(image.begin(), image.end(), was.begin()).first;
-    if (first == image.end()) return {};
-    const auto last = std::mismatch(image.rbegin(), image.rend(), was.rbegin()).first.base();
-    const auto offset = static_cast<std::size_t>(first - image.begin());
-    return file.writeAt(at + offset, image.data() + offset, static_cast<std::size_t>(last - first));
+    const DifferingSpan span = FindDifference(image.data(), was.data(), image.size());
+    if (span.first == span.last) return {};
+    return file.writeAt(at + span.first, image.data() + span.first, span.last - span.first);
 }
 
 platform::Error notTheTagWritten(const std::string& path) {
@@ -166,6 +164,19 @@ platform::Error notTheTagWritten(const std::string& path) {
 }
 
 }  // namespace
+
+DifferingSpan FindDifference(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+    // Block by block, then within the block that differs: a picture before or after the
+    // change is a hundred kilobytes of equal bytes.
+    constexpr std::size_t kSteps[] = {4096, 64, 1};
+    DifferingSpan span{0, n};
+    for (const std::size_t step : kSteps)
+        while (span.first + step <= n && std::memcmp(a + span.first, b + span.first, step) == 0) span.first += step;
+    for (const std::size_t step : kSteps)
+        while (span.last - span.first >= step && std::memcmp(a + span.last - step, b + span.last - step, step) == 0)
+            span.last -= step;
+    return span;
+}
 
 std::uint64_t ID3v2RegionLength(const std::uint8_t* firstTen) {
     const auto header = tagHeader(firstTen);
@@ -344,8 +355,10 @@ platform::Error RestoreID3v2InPlace(platform::File& file, std::uint64_t at, cons
         if (auto e = file.readAt(at, now.data(), now.size()))
             return e.number == platform::ErrInputPastEnd ? notTheTagWritten(file.path()) : e;
     if (now == oldBytes) return {};
-    for (std::size_t i = 0; i < now.size(); ++i)
-        if (now[i] != newBytes[i] && now[i] != oldBytes[i]) return notTheTagWritten(file.path());
+    // Byte by byte only where the write may have been cut short: the whole compare is far quicker.
+    if (now != newBytes)
+        for (std::size_t i = 0; i < now.size(); ++i)
+            if (now[i] != newBytes[i] && now[i] != oldBytes[i]) return notTheTagWritten(file.path());
     return writeOver(file, at, now, oldBytes);
 }
 

@@ -30,6 +30,13 @@ struct ID3v2Rewrite {
 // The padding a tag gets when it has to grow, so that the next change fits in place.
 inline constexpr std::size_t kID3v2NewPadding = 4096;
 
+// Where two runs of n bytes differ: from the first byte that does to past the last; first ==
+// last where they are equal.
+struct DifferingSpan {
+    std::size_t first = 0, last = 0;
+};
+DifferingSpan FindDifference(const std::uint8_t* a, const std::uint8_t* b, std::size_t n);
+
 // The length of the tag region (header, frames, padding, footer) that the first ten bytes of a
 // file announce; 0 when they are not the header of a tag of version 2.2 to 2.4.
 std::uint64_t ID3v2RegionLength(const std::uint8_t* firstTen);

@@ -133,7 +133,7 @@ void TagStep::writeV2() {
     }
     // The store first: an entry that says the region is there is one Undo can trust.
     if (run_.noteTagRegion(plan.oldRegion, plan.rewrite.image, plan.temporary) ||
-        run_.noteChange(JournalEntry::ID3v2Planned))
+        run_.noteFlags(JournalEntry::ID3v2Planned))
         return;
     if (plan.rewrite.inPlace) {
         Error e = file_.handle.writable() ? Error{} : file_.handle.reopenForWriting();

@@ -25,6 +25,8 @@ public:
     virtual void report(const std::string& what) = 0;
     // Undo learns of a change (JournalEntry flags) before it is made; an error stops the run.
     virtual platform::Error noteChange(std::uint8_t journalFlags) = 0;
+    // The same where nothing of the entry but its flags changed since it was noted.
+    virtual platform::Error noteFlags(std::uint8_t journalFlags) = 0;
     // Through the file's checked handle.
     virtual platform::Error setAttributes(std::uint16_t attributes) = 0;
     // The ID3v2 tag region the file has and the one the run writes over it (through

@@ -333,6 +333,11 @@ Error UndoJournal::markPutBack(std::uint32_t number) {
     return file_.writeAt(offsetOf(number) + kKindAt, &kind, 1);
 }
 
+Error UndoJournal::writeFlags(std::uint32_t number, std::uint8_t flags) {
+    batchCount_ = 0;
+    return file_.writeAt(offsetOf(number) + kFlagsAt, &flags, 1);
+}
+
 // The aligned block of places the entry is in, read whole where it can be; else the entry
 // alone. Null when it cannot be read (e says why).
 const std::uint8_t* UndoJournal::readAround(std::uint32_t number, Error& e) {

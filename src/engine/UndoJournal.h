@@ -127,6 +127,8 @@ public:
     // empty.
     platform::Error write(std::uint32_t first, const JournalEntry* const* entries, std::uint32_t count);
     platform::Error markPutBack(std::uint32_t number);
+    // The flags of an entry written already, and nothing else of it: one byte.
+    platform::Error writeFlags(std::uint32_t number, std::uint8_t flags);
     // Reads the places around it too, in one go: the next ones asked for, up or down, are
     // mostly there already.
     EntryState read(std::uint32_t number, JournalEntry& entry);

@@ -183,6 +183,18 @@ struct RenameEngine::Run : RunOfFile {
         return {};
     }
 
+    // The entry on disk is the one in hand but for its flags: they alone are written.
+    Error noteFlags(std::uint8_t flags) override {
+        if (act.pretends() || !entryWritten) return noteChange(flags);
+        if ((entry.flags | flags) == entry.flags) return {};
+        entry.flags |= flags;
+        if (Error e = journal.writeFlags(number, entry.flags)) {
+            journalFailure = e;
+            return e;
+        }
+        return {};
+    }
+
     Error noteTagRegion(const std::vector<std::uint8_t>& oldRegion, const std::vector<std::uint8_t>& image,
                         const std::string& temporary) override {
         if (act.pretends()) return {};

@@ -16,6 +16,7 @@
 #include "platform/Trash.h"
 
 #include <algorithm>
+#include <deque>
 #include <iterator>
 #include <string_view>
 #include <unordered_map>
@@ -85,6 +86,27 @@ private:
 
 }  // namespace
 
+// One file of a run from its planning to its record: what the planning found, and the report
+// lines it gave, which go out when the file's turn comes.
+struct FileSlot {
+    bool changes = false;  // its actions are due
+    std::uint32_t number = 0;  // of its record
+    std::string fileName;
+    std::string directory;
+    std::string sourcePath;  // the two joined, once: every step asks for it
+    std::string newName;
+    std::string newExt;
+    bool newDot = true;  // a kept extension of a name without a dot gets none
+    std::string plannedName, plannedNameLog;  // its new name, checked, and the log form of it
+    bool isLink = false;  // renamed as a link; nothing is changed through it
+    bool composedEmpty = false;  // the parts gave no name, before the find-and-replace
+    // Its attributes were not read: nothing of the run changes them, unless a retry clears them.
+    bool attributesUnread = false;
+    JournalEntry entry;
+    UndoRecord record;
+    std::vector<std::string> lines;
+};
+
 // One GO: the run state and the per-file pipeline.
 struct RenameEngine::Run : RunOfFile {
     RenameEngine& engine;
@@ -94,11 +116,7 @@ struct RenameEngine::Run : RunOfFile {
 
     PerPart<std::int16_t> runningNumber{};
     PerPart<int> numberStep{};  // read from its caption once a run
-    std::string newName;
-    std::string newExt;
-    bool newDot = true;  // a kept extension of a name without a dot gets none
     std::uint16_t newAttributes = 0;
-    UndoRecord currentRecord;
 
     std::string destination;  // stored form of the destination directory
     std::string destinationLog;
@@ -132,12 +150,14 @@ struct RenameEngine::Run : RunOfFile {
     platform::Trash trash;  // where "Delete Existing File" takes a taken target
     bool asideInTrash = false;  // the file that made room went to the trash
 
-    // Per file.
+    // Per file. A batch plans its files into slots, each kept with its buffers from batch to
+    // batch, then acts on them in turn: `in` is the slot of the file in hand. Files planned
+    // and acted on one at a time (tags, dry run) go through the first slot, which is the one
+    // the tag step holds.
+    std::deque<FileSlot> slots{1};  // grown at the back: a slot never moves
+    FileSlot* in = &slots.front();
     platform::FileStatus tagStatus;  // what the dry run saw of it before its tag was read
-    std::string fileName;
-    std::string directory;
     std::string fileNameLog, directoryLog;  // as the log keeps them
-    std::string plannedName, plannedNameLog;  // its new name, checked, and the log form of it
     std::string joinedTarget;  // see targetPath
     std::string emptyTagFields;  // the tag fields its name parts found empty, for the report
     // The file's handle, opened once its entry was checked and only on the file checked (its
@@ -146,14 +166,7 @@ struct RenameEngine::Run : RunOfFile {
     platform::File tagFile;
     Error tagOpenError;  // why it did not open for the tag
     platform::FileId rewrittenAs;  // the file that took its place when its tag was rewritten
-    std::string sourcePath;
-    bool isLink = false;  // renamed as a link; nothing is changed through it
-    std::uint32_t number = 0;  // of its record
-    JournalEntry entry;
     bool entryWritten = false;
-    bool composedEmpty = false;  // the parts gave no name, before the find-and-replace
-    // Its attributes were not read: nothing of the run changes them, unless a retry clears them.
-    bool attributesUnread = false;
 
     // What the last file came to, for the dry run: every line the report has for it, and
     // what the chosen handling did to a taken target.
@@ -161,7 +174,7 @@ struct RenameEngine::Run : RunOfFile {
     bool moved = false;
 
     TagStep tags{engine.tagState_, o, act, *this,
-                 FileInHand{fileName, directory, sourcePath, tagFile, rewrittenAs, tagOpenError, entry, currentRecord}};
+                 FileInHand{in->fileName, in->directory, in->sourcePath, tagFile, rewrittenAs, tagOpenError, in->entry, in->record}};
 
     Run(RenameEngine& e, const RenameOptions& options, const ConversionList& l, FileActions& actions)
         : engine(e), o(options), list(l), act(actions) {}
@@ -173,9 +186,9 @@ struct RenameEngine::Run : RunOfFile {
     // step) tells the files that were done from the one the run stopped on.
     Error noteChange(std::uint8_t flags) override {
         if (act.pretends()) return {};
-        if (entryWritten && (entry.flags | flags) == entry.flags) return {};
-        entry.flags |= flags;
-        if (Error e = journal.write(number, entry)) {
+        if (entryWritten && (in->entry.flags | flags) == in->entry.flags) return {};
+        in->entry.flags |= flags;
+        if (Error e = journal.write(in->number, in->entry)) {
             journalFailure = e;
             return e;
         }
@@ -186,9 +199,9 @@ struct RenameEngine::Run : RunOfFile {
     // The entry on disk is the one in hand but for its flags: they alone are written.
     Error noteFlags(std::uint8_t flags) override {
         if (act.pretends() || !entryWritten) return noteChange(flags);
-        if ((entry.flags | flags) == entry.flags) return {};
-        entry.flags |= flags;
-        if (Error e = journal.writeFlags(number, entry.flags)) {
+        if ((in->entry.flags | flags) == in->entry.flags) return {};
+        in->entry.flags |= flags;
+        if (Error e = journal.writeFlags(in->number, in->entry.flags)) {
             journalFailure = e;
             return e;
         }
@@ -198,8 +211,8 @@ struct RenameEngine::Run : RunOfFile {
     Error noteTagRegion(const std::vector<std::uint8_t>& oldRegion, const std::vector<std::uint8_t>& image,
                         const std::string& temporary) override {
         if (act.pretends()) return {};
-        const std::uint64_t key = JournalEntry::keyOf(entry.oldName, entry.sourceDir);
-        if (Error e = tagRegions.add(number, key, oldRegion, image, temporary)) {
+        const std::uint64_t key = JournalEntry::keyOf(in->entry.oldName, in->entry.sourceDir);
+        if (Error e = tagRegions.add(in->number, key, oldRegion, image, temporary)) {
             journalFailure = e;
             return e;
         }
@@ -209,7 +222,7 @@ struct RenameEngine::Run : RunOfFile {
     Error noteRewrite(const std::string& temporary, const platform::FileStatus* made) override {
         JournalNote note;
         note.kind = JournalNote::Rewritten;
-        note.slot = number;
+        note.slot = in->number;
         note.from = source();
         note.to = temporary;
         if (made) {
@@ -225,7 +238,7 @@ struct RenameEngine::Run : RunOfFile {
     }
 
     // Joined once per file: every step asks for it.
-    const std::string& source() const { return sourcePath; }
+    const std::string& source() const { return in->sourcePath; }
     // A file whose tag was written has changed even where it keeps its name: the user hears so.
     void report(const std::string& what) override {
         const bool changed = tags.written() && what.rfind("not renamed: ", 0) == 0;
@@ -245,7 +258,7 @@ struct RenameEngine::Run : RunOfFile {
         appendNewFileName(name);
         return name;
     }
-    void appendNewFileName(std::string& to) const { to.append(newName).append(newDot ? "." : "").append(newExt); }
+    void appendNewFileName(std::string& to) const { to.append(in->newName).append(in->newDot ? "." : "").append(in->newExt); }
     // Where a new name puts the file, in a buffer kept from file to file.
     const std::string& targetPath(const std::string& newFileName) {
         joinedTarget.assign(destination).append(newFileName);
@@ -294,15 +307,15 @@ struct RenameEngine::Run : RunOfFile {
 
     void appendPart(int i) {
         if (o.optText[i]) {
-            newName += o.txtText[i];
+            in->newName += o.txtText[i];
         } else if (o.optNumbers[i]) {
-            newName += NumberText(runningNumber[i]);
+            in->newName += NumberText(runningNumber[i]);
             const int step = numberStep[i];
             const int next = o.optAscending[i] ? runningNumber[i] + step : runningNumber[i] - step;
             // A number that would leave 16 bits keeps its value and is written again.
             if (next >= -32768 && next <= 32767) runningNumber[i] = static_cast<std::int16_t>(next);
         } else if (o.optID3[i]) {
-            id3::ReadTag(engine.tagState_, o.tagChanges(), fileName, directory, currentRecord.oldTag);
+            id3::ReadTag(engine.tagState_, o.tagChanges(), in->fileName, in->directory, in->record.oldTag);
             const id3::NameFields& tag = engine.tagState_.names;
             std::string field;
             const char* fieldName = "";
@@ -314,25 +327,25 @@ struct RenameEngine::Run : RunOfFile {
             else if (o.optID3Track[i]) field = tag.Track, fieldName = "track";
             else if (o.optID3Year[i]) field = tag.Year, fieldName = "year";
             if (field.empty()) emptyTagFields.append(emptyTagFields.empty() ? "" : ", ").append(fieldName);
-            newName += (o.chkID3SafeNames == 1 ? FitForFileName(field) : field) + o.txtID3Separator;
+            in->newName += (o.chkID3SafeNames == 1 ? FitForFileName(field) : field) + o.txtID3Separator;
         } else if (o.optOld[i]) {
             std::string_view base, ext;
-            id3::SplitOldName(fileName, base, ext);
-            newName += base;
+            id3::SplitOldName(in->fileName, base, ext);
+            in->newName += base;
         }
     }
 
     void chooseExtension() {
         std::string_view base, ext;
-        const bool hasDot = id3::SplitOldName(fileName, base, ext);
-        currentRecord.oldExt = ext;
-        newDot = true;
+        const bool hasDot = id3::SplitOldName(in->fileName, base, ext);
+        in->record.oldExt = ext;
+        in->newDot = true;
         if (o.optExtOld) {
-            newExt = ext;
-            newDot = hasDot;
+            in->newExt = ext;
+            in->newDot = hasDot;
         } else {
-            newExt = o.txtNewExt;
-            currentRecord.newExtension = newExt;
+            in->newExt = o.txtNewExt;
+            in->record.newExtension = in->newExt;
         }
     }
 
@@ -340,22 +353,22 @@ struct RenameEngine::Run : RunOfFile {
     // attributes, so the record and entry keep the value of a file left alone, and Undo has
     // none to put back. A move to another volume may lose some: Undo needs them there.
     bool attributesStay() const {
-        return o.optAtribKeep && !o.optID3Change && (act.pretends() || entry.source.id.device == destinationId.device);
+        return o.optAtribKeep && !o.optID3Change && (act.pretends() || in->entry.source.id.device == destinationId.device);
     }
 
     // The attributes before any step: the record keeps them, whatever a retry clears later.
     Outcome readAttributes() {
         // The record is reused from file to file: a failed read must not leave the last one's.
-        currentRecord.oldAttributes = kAttributesUnknown;
+        in->record.oldAttributes = kAttributesUnknown;
         std::uint16_t current = 0;
         bool stored = true;
         const Error e = tagFile.isOpen() ? tagFile.getAttributes(current, &stored)
                                          : act.getAttributes(source(), current, &stored);
         if (!e) {
-            currentRecord.oldAttributes = static_cast<std::int16_t>(current);
-            entry.oldAttributes = currentRecord.oldAttributes;
+            in->record.oldAttributes = static_cast<std::int16_t>(current);
+            in->entry.oldAttributes = in->record.oldAttributes;
             // Undo then gives it no value again, rather than one that says "none".
-            if (!stored) entry.flags |= JournalEntry::AttributesUnstored;
+            if (!stored) in->entry.flags |= JournalEntry::AttributesUnstored;
             return Outcome::GoOn;
         }
         if (e.number == platform::ErrFileNotFound || e.number == platform::ErrFileAlreadyOpen) {
@@ -368,8 +381,8 @@ struct RenameEngine::Run : RunOfFile {
 
     // The attributes are cleared for a retry: Undo is told so, with what they were.
     Error noteClearing() {
-        if (attributesUnread) {
-            attributesUnread = false;
+        if (in->attributesUnread) {
+            in->attributesUnread = false;
             if (readAttributes() == Outcome::SkipFile) return platform::makeError(platform::ErrFileNotFound, source());
         }
         return noteChange(JournalEntry::AttributesChanged);
@@ -379,7 +392,7 @@ struct RenameEngine::Run : RunOfFile {
     // or a link in its place is not opened: 53, and the file is passed over.
     Error checkedHandle() {
         if (tagFile.isOpen()) return {};
-        const platform::FileId& checked = rewrittenAs != platform::FileId{} ? rewrittenAs : entry.source.id;
+        const platform::FileId& checked = rewrittenAs != platform::FileId{} ? rewrittenAs : in->entry.source.id;
         return act.openFile(source(), platform::File::Mode::Read, tagFile, &checked);
     }
     // The source's attributes, through its checked handle.
@@ -396,7 +409,7 @@ struct RenameEngine::Run : RunOfFile {
             if (Error e = checkedHandle()) return e;
         if (Error e = noteChange(JournalEntry::AttributesChanged)) return e;
         const Error e = setAttributes(newAttributes);
-        currentRecord.newAttributeValue = static_cast<std::int16_t>(newAttributes);
+        in->record.newAttributeValue = static_cast<std::int16_t>(newAttributes);
         return e;
     }
 
@@ -419,16 +432,16 @@ struct RenameEngine::Run : RunOfFile {
     bool keepsIdentity_ = true;
 
     // Where identity cannot tell the file again later (another volume, FAT), its content must.
-    bool needsFingerprint(bool otherVolume) { return otherVolume || !keepsIdentity(directory); }
+    bool needsFingerprint(bool otherVolume) { return otherVolume || !keepsIdentity(in->directory); }
 
     // A dry run takes what an earlier one read of the file's tag, while the file is as it was
     // then; only on volumes whose identities tell a file from its successor. True: what the
     // names read is to be kept.
     bool recallTags(platform::EntryKind kind, const Error& kindError) {
         if (!act.pretends() || !tagsUsed || kindError || kind != platform::EntryKind::RegularFile ||
-            !keepsIdentity(directory) || act.fileStatus(source(), tagStatus))
+            !keepsIdentity(in->directory) || act.fileStatus(source(), tagStatus))
             return false;
-        engine.dryRunTags_.recall(number - 1, source(), tagStatus, engine.tagState_.sharedRead);
+        engine.dryRunTags_.recall(in->number - 1, source(), tagStatus, engine.tagState_.sharedRead);
         return true;
     }
 
@@ -445,7 +458,7 @@ struct RenameEngine::Run : RunOfFile {
             platform::FileId id;
             if (!act.fileIdentity(target, id)) runFiles.insert(id);
         }
-        if (ignoresCase(directory)) runNames.erase(platform::foldCase(source()));
+        if (ignoresCase(in->directory)) runNames.erase(platform::foldCase(source()));
         if (destinationIgnoresCase) runNames.insert(platform::foldCase(target));
     }
 
@@ -455,8 +468,8 @@ struct RenameEngine::Run : RunOfFile {
         const std::string name = path.substr(path.find_last_of(platform::kSeparator) + 1);
         std::string nameLog;
         if (platform::fileNameToLog(name, nameLog)) {
-            currentRecord.newFileName = nameLog;
-            currentRecord.newDir = currentRecord.sourceDir;
+            in->record.newFileName = nameLog;
+            in->record.newDir = in->record.sourceDir;
         }
         report("not renamed: " + e.description + "; \"Undo last\" gives it its name back");
     }
@@ -483,14 +496,14 @@ struct RenameEngine::Run : RunOfFile {
     void MoveToNewName(const std::string& newFileName, const std::string& newFileNameLog) {
         const std::string& target = targetPath(newFileName);
         if (staysPut(target, newFileName)) return;
-        const bool otherVolume = entry.source.id.device != destinationId.device;
+        const bool otherVolume = in->entry.source.id.device != destinationId.device;
         if (!act.pretends() && needsFingerprint(otherVolume)) {
-            entry.fingerprint = FingerprintOf(source(), entry.untaggedLength());
+            in->entry.fingerprint = FingerprintOf(source(), in->entry.untaggedLength());
             entryWritten = false;  // it goes into the journal with the note below
         }
         if (noteChange(otherVolume ? JournalEntry::OtherVolume : 0)) return;
         std::optional<platform::NotingTemporaryNames> noting;
-        if (!act.pretends()) noting.emplace(journal.temporaryNames(number));
+        if (!act.pretends()) noting.emplace(journal.temporaryNames(in->number));
 
         // Each remedy is tried once: clearing the attributes, and making room at the target.
         ClearedAttributes cleared;
@@ -514,7 +527,7 @@ struct RenameEngine::Run : RunOfFile {
                 return;
             }
             // A link has no attributes of its own here: clearing them would reach its target.
-            if (e.number == platform::ErrPathFileAccess && !attributesCleared && !isLink && !act.pretends()) {
+            if (e.number == platform::ErrPathFileAccess && !attributesCleared && !in->isLink && !act.pretends()) {
                 attributesCleared = true;
                 if (!checkedHandle()) {
                     if (noteClearing()) return;
@@ -563,12 +576,12 @@ struct RenameEngine::Run : RunOfFile {
 
         cleared.keep();
         moved = true;
-        currentRecord.newFileName = newFileNameLog;
-        currentRecord.newDir = destinationLog;
+        in->record.newFileName = newFileNameLog;
+        in->record.newDir = destinationLog;
         followRunFile(target);
         // The copy on the other volume is the file now; Undo knows it by this identity.
-        if (otherVolume && !act.pretends() && !platform::fileIdentity(target, entry.produced))
-            journal.write(number, entry);
+        if (otherVolume && !act.pretends() && !platform::fileIdentity(target, in->entry.produced))
+            journal.write(in->number, in->entry);
     }
 
     // The taken target is moved out of the way, to: Undo gives it its name back once the run's
@@ -578,7 +591,7 @@ struct RenameEngine::Run : RunOfFile {
                        const platform::FileStatus* known = nullptr) {
         JournalNote note;
         note.kind = kind;
-        note.slot = number;
+        note.slot = in->number;
         note.from = target;
         note.to = to;
         if (known) note.moved = *known;
@@ -624,7 +637,7 @@ struct RenameEngine::Run : RunOfFile {
     // Renames the taken target aside with the chosen ending. False: the file stays. A name
     // the listing had taken but that is free by now leaves aside empty: the rename is tried.
     bool renameAside(const std::string& target, std::string& aside, bool takenByListing) {
-        const std::string asideName = newName + o.cboExt;
+        const std::string asideName = in->newName + o.cboExt;
         if (!IsSafeFileName(asideName)) {
             report("not renamed: the existing file cannot be renamed to \"" + asideName + "\"");
             return false;
@@ -651,12 +664,12 @@ struct RenameEngine::Run : RunOfFile {
     // The name the file will get, checked before anything is touched; empty when the file is
     // to be left alone (reported).
     bool checkNewName(std::string& newFileName, std::string& newFileNameLog, std::string& exactNewFileName) {
-        if (platform::nameLength(newName) > kNewNameLimit) {
-            const std::size_t uncut = newName.size();
-            newName = CutName(newName, kNewNameLimit);
-            if (newName.size() < uncut) tell("the new name is cut to its first 246 characters");
+        if (platform::nameLength(in->newName) > kNewNameLimit) {
+            const std::size_t uncut = in->newName.size();
+            in->newName = CutName(in->newName, kNewNameLimit);
+            if (in->newName.size() < uncut) tell("the new name is cut to its first 246 characters");
         }
-        newFileName.assign(newName).append(newDot ? "." : "").append(newExt);
+        newFileName.assign(in->newName).append(in->newDot ? "." : "").append(in->newExt);
         if (!IsSafeFileName(newFileName)) {
             report("not renamed: the new name \"" + newFileName + "\" is not a valid file name");
             return false;
@@ -677,11 +690,11 @@ struct RenameEngine::Run : RunOfFile {
 
     // Undo is to pass the file over: the record is marked as empty.
     void passOver() {
-        currentRecord.oldName.clear();
-        currentRecord.sourceDir.clear();
-        currentRecord.newFileName.clear();
-        currentRecord.newDir.clear();
-        currentRecord.tagChanged = 0;
+        in->record.oldName.clear();
+        in->record.sourceDir.clear();
+        in->record.newFileName.clear();
+        in->record.newDir.clear();
+        in->record.tagChanged = 0;
     }
     void leaveAlone(const std::string& why) {
         passOver();
@@ -697,7 +710,7 @@ struct RenameEngine::Run : RunOfFile {
 
     // A link is renamed as a link; its attributes and tag would be those of another file.
     void linkSteps() {
-        currentRecord.oldAttributes = kAttributesUnknown;
+        in->record.oldAttributes = kAttributesUnknown;
         if (o.optAtribChange) report("its attributes were not changed: it is a symbolic link");
         if (o.optID3Change) report("its tag was not written: it is a symbolic link");
     }
@@ -713,25 +726,34 @@ struct RenameEngine::Run : RunOfFile {
             leaveAlone(kind == platform::EntryKind::Directory ? "it is a directory" : "it is not a regular file");
             return false;
         }
-        isLink = kind == platform::EntryKind::SymbolicLink;
+        in->isLink = kind == platform::EntryKind::SymbolicLink;
         return true;
     }
 
     void RenameOneFile(std::uint32_t recordNumber, const std::string& name, const std::string& dir) {
-        if (planFile(recordNumber, name, dir)) actOnFile();
+        if (planFile(slots.front(), recordNumber, name, dir)) actOnFile();
     }
 
     // Everything up to the file's first change, which asks the file system but touches
     // nothing: true when there is a change to make, its journal entry ready.
-    bool planFile(std::uint32_t recordNumber, const std::string& name, const std::string& dir) {
-        number = recordNumber;
-        fileName = name;
-        directory = dir;
-        sourcePath.assign(directory).append(fileName);  // in the buffer of the last file
-        entry.clear();
+    bool planFile(FileSlot& slot, std::uint32_t recordNumber, const std::string& name, const std::string& dir) {
+        // What the record of a file passed over early, or left unset by the run, keeps is the
+        // last file's, wherever that one was planned: the log's bytes do not depend on slots.
+        if (&slot != in) {
+            slot.record.oldExt = in->record.oldExt;
+            slot.record.oldAttributes = in->record.oldAttributes;
+            slot.record.newExtension = in->record.newExtension;
+            slot.record.newAttributeValue = in->record.newAttributeValue;
+            in = &slot;
+        }
+        in->number = recordNumber;
+        in->fileName = name;
+        in->directory = dir;
+        in->sourcePath.assign(in->directory).append(in->fileName);  // in the buffer of the last file
+        in->entry.clear();
         entryWritten = false;
         tags.startFile();
-        isLink = false;
+        in->isLink = false;
         fileNotes.clear();
         moved = false;
         tagFile.close();
@@ -752,18 +774,18 @@ struct RenameEngine::Run : RunOfFile {
                        "characters the system's code page cannot hold)");
             return false;
         }
-        currentRecord.oldName = fileNameLog;
-        currentRecord.sourceDir = directoryLog;
+        in->record.oldName = fileNameLog;
+        in->record.sourceDir = directoryLog;
         // Until it moves, the record says the file is where it was, and that its attributes
         // are not to be touched.
-        currentRecord.newFileName = fileNameLog;
-        currentRecord.newDir = directoryLog;
-        currentRecord.oldAttributes = kAttributesUnknown;
-        currentRecord.tagChanged = 0;
-        entry.oldName = fileNameLog;
-        entry.sourceDir = directoryLog;
-        entry.newFileName = fileNameLog;
-        entry.oldAttributes = kAttributesUnknown;
+        in->record.newFileName = fileNameLog;
+        in->record.newDir = directoryLog;
+        in->record.oldAttributes = kAttributesUnknown;
+        in->record.tagChanged = 0;
+        in->entry.oldName = fileNameLog;
+        in->entry.sourceDir = directoryLog;
+        in->entry.newFileName = fileNameLog;
+        in->entry.oldAttributes = kAttributesUnknown;
 
         // What stands there is asked first where a tag is read, so that only a regular file is
         // opened for it; the answer counts after the name parts, which number every listed entry.
@@ -778,22 +800,22 @@ struct RenameEngine::Run : RunOfFile {
         }
 
         const bool keepTags = !nameFirst && recallTags(kind, kindError);
-        newName.clear();
+        in->newName.clear();
         for (int i = 0; i < kPartCount; ++i)
             if (o.chkUse[i] == 1) appendPart(i);
-        if (keepTags) engine.dryRunTags_.keep(number - 1, source(), tagStatus, engine.tagState_.sharedRead);
+        if (keepTags) engine.dryRunTags_.keep(in->number - 1, source(), tagStatus, engine.tagState_.sharedRead);
         chooseExtension();
         if (!nameFirst && (!isChangeable(kind, kindError) || replacedSinceChecked())) return false;
 
         // The replacement needs nothing of the steps between, so the name is known and checked
         // before the file is touched.
-        composedEmpty = newName.empty();
-        if (o.chkReplace == 1) newName = ReplaceAll(newName, o.txtReplaceSource, o.txtReplaceWith);
-        if (!newName.empty() && !checkNewName(plannedName, plannedNameLog, entry.exactNewFileName)) return false;
-        if (!newName.empty()) entry.newFileName = plannedNameLog;
+        in->composedEmpty = in->newName.empty();
+        if (o.chkReplace == 1) in->newName = ReplaceAll(in->newName, o.txtReplaceSource, o.txtReplaceWith);
+        if (!in->newName.empty() && !checkNewName(in->plannedName, in->plannedNameLog, in->entry.exactNewFileName)) return false;
+        if (!in->newName.empty()) in->entry.newFileName = in->plannedNameLog;
         if (nameFirst) {
-            const std::string& target = targetPath(plannedName);
-            if (!newName.empty() && target != source() && staysPut(target, plannedName)) {
+            const std::string& target = targetPath(in->plannedName);
+            if (!in->newName.empty() && target != source() && staysPut(target, in->plannedName)) {
                 passOver();
                 return false;
             }
@@ -802,28 +824,28 @@ struct RenameEngine::Run : RunOfFile {
         }
         // A file that keeps its name, attributes and tag is not touched: nothing of it is read
         // for undo, which passes it over.
-        if (!isLink && o.optAtribKeep && !o.optID3Change && !newName.empty() &&
-            staysPut(targetPath(plannedName), plannedName)) {
+        if (!in->isLink && o.optAtribKeep && !o.optID3Change && !in->newName.empty() &&
+            staysPut(targetPath(in->plannedName), in->plannedName)) {
             tagFile.close();
             passOver();
             return false;
         }
         // What tells the file again when Undo looks for it (a file that is gone fails below).
-        if (!act.pretends()) act.fileStatus(source(), entry.source);
-        attributesUnread = !isLink && attributesStay();
-        return isLink || attributesUnread || readAttributes() == Outcome::GoOn;
+        if (!act.pretends()) act.fileStatus(source(), in->entry.source);
+        in->attributesUnread = !in->isLink && attributesStay();
+        return in->isLink || in->attributesUnread || readAttributes() == Outcome::GoOn;
     }
 
     // The file's changes, its journal entry written first.
     void actOnFile() {
-        if (isLink) {
+        if (in->isLink) {
             linkSteps();
         } else {
             if (trapped("changing the attributes", [&] { return attributeStep(); }) == Outcome::SkipFile) return;
             if (o.optID3Change && !tags.write()) return;
         }
         tagFile.close();
-        if (newName.empty()) {
+        if (in->newName.empty()) {
             if (act.pretends()) {
                 fileNotes.push_back(kNoNameCreated);
                 if (tags.written()) report("not renamed: no new name was created");
@@ -832,45 +854,16 @@ struct RenameEngine::Run : RunOfFile {
             // Said once, after the run, with every file it concerns: no box stops the run.
             std::string& line = emptyNames.emplace_back(source());
             line.append(": ").append(tags.written() ? "tag written, " : "");
-            if (!composedEmpty) line.append("the find-and-replace left nothing of its name");
+            if (!in->composedEmpty) line.append("the find-and-replace left nothing of its name");
             else if (!emptyTagFields.empty()) line.append("its ID3 ").append(emptyTagFields).append(" is empty");
             else line.append("the parts in use give it no text");
             return;
         }
-        MoveToNewName(plannedName, plannedNameLog);
+        MoveToNewName(in->plannedName, in->plannedNameLog);
     }
 
-    // A file planned ahead of its batch's journal write: what its planning found, and the
-    // report lines it gave, which go out when the file's turn comes.
-    struct Staged {
-        bool changes = false;  // actOnFile is due
-        std::uint32_t number = 0;
-        std::string fileName, directory, sourcePath, newName, newExt, plannedName, plannedNameLog;
-        bool newDot = true, isLink = false, composedEmpty = false, attributesUnread = false;
-        JournalEntry entry;
-        UndoRecord record;
-        std::vector<std::string> lines;
-    };
-    std::vector<Staged> staged;  // kept from batch to batch, with their buffers
-    std::uint32_t stagedCount = 0;
+    std::uint32_t stagedCount = 0;  // slots planned for the batch
     std::vector<const JournalEntry*> stagedEntries;
-
-    // The file in hand changes places with a staged one: strings change hands, uncopied.
-    void exchange(Staged& f) {
-        std::swap(number, f.number);
-        fileName.swap(f.fileName);
-        directory.swap(f.directory);
-        sourcePath.swap(f.sourcePath);
-        newName.swap(f.newName);
-        newExt.swap(f.newExt);
-        plannedName.swap(f.plannedName);
-        plannedNameLog.swap(f.plannedNameLog);
-        std::swap(newDot, f.newDot);
-        std::swap(isLink, f.isLink);
-        std::swap(composedEmpty, f.composedEmpty);
-        std::swap(attributesUnread, f.attributesUnread);
-        entry.swap(f.entry);
-    }
 
     // Whether the next batch's entries can be written before any file of it is touched. Its
     // files are planned before the first one is acted on, so no file's planning may depend on
@@ -881,16 +874,15 @@ struct RenameEngine::Run : RunOfFile {
         return !act.pretends() && o.optAtribKeep && !tagsUsed && !(o.optExistingLeave && lastTaken);
     }
 
+    // The next file of the batch is planned into a slot of its own.
     void stage(std::uint32_t recordNumber, const std::string& name, const std::string& dir) {
-        if (stagedCount == staged.size()) staged.emplace_back();
-        Staged& f = staged[stagedCount++];
+        if (stagedCount == slots.size()) slots.emplace_back();
+        FileSlot& f = slots[stagedCount++];
         const std::size_t reported = problems.size();
-        f.changes = planFile(recordNumber, name, dir);
-        f.record = currentRecord;
+        f.changes = planFile(f, recordNumber, name, dir);
         f.lines.assign(std::make_move_iterator(problems.begin() + static_cast<std::ptrdiff_t>(reported)),
                        std::make_move_iterator(problems.end()));
         problems.resize(reported);
-        exchange(f);
     }
 
     // The staged files' entries, in one write. Where it fails, the run stops at the batch's
@@ -899,22 +891,20 @@ struct RenameEngine::Run : RunOfFile {
         if (stagedCount == 0) return;
         stagedEntries.resize(stagedCount);
         for (std::uint32_t i = 0; i < stagedCount; ++i)
-            stagedEntries[i] = staged[i].changes ? &staged[i].entry : nullptr;
-        if (Error e = journal.write(staged[0].number, stagedEntries.data(), stagedCount)) journalFailure = e;
+            stagedEntries[i] = slots[i].changes ? &slots[i].entry : nullptr;
+        if (Error e = journal.write(slots[0].number, stagedEntries.data(), stagedCount)) journalFailure = e;
     }
 
     // The staged file i has its turn: its lines go out, and its changes are made.
     void actStaged(std::uint32_t i) {
-        Staged& f = staged[i];
-        exchange(f);
-        currentRecord = f.record;
-        for (std::string& line : f.lines) problems.push_back(std::move(line));
-        f.lines.clear();
+        in = &slots[i];
+        for (std::string& line : in->lines) problems.push_back(std::move(line));
+        in->lines.clear();
         tagFile.close();  // the last file's, where a retry opened it
         tagOpenError = {};
         moved = false;
-        entryWritten = f.changes;
-        if (f.changes && !journalFailure) actOnFile();
+        entryWritten = in->changes;
+        if (in->changes && !journalFailure) actOnFile();
     }
 
     // The checks that refuse a run before anything is touched, and the run state they set
@@ -971,13 +961,13 @@ struct RenameEngine::Run : RunOfFile {
         const std::string* listed = nullptr;
         bool listedIgnoresCase = false;
         std::string path;
-        for (const auto& entry : list.entries()) {
-            if (!listed || *listed != entry.directory) {
-                act.listDirectory(entry.directory);
-                listed = &entry.directory;
-                listedIgnoresCase = ignoresCase(entry.directory);
+        for (const auto& item : list.entries()) {
+            if (!listed || *listed != item.directory) {
+                act.listDirectory(item.directory);
+                listed = &item.directory;
+                listedIgnoresCase = ignoresCase(item.directory);
             }
-            path.assign(entry.directory).append(entry.name);
+            path.assign(item.directory).append(item.name);
             platform::FileId id;
             if (act.fileIdentity(path, id)) continue;
             runFiles.insert(id);
@@ -1109,7 +1099,7 @@ void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
                 run.RenameOneFile(static_cast<std::uint32_t>(done + 1), list.at(done).name, list.at(done).directory);
             }
             if (run.moved) ++renamed;
-            run.currentRecord.serializeInto(records[static_cast<std::size_t>(done - first)]);
+            run.in->record.serializeInto(records[static_cast<std::size_t>(done - first)]);
             if (run.journalFailure) {
                 ++done;
                 break;
@@ -1186,7 +1176,7 @@ DryRunResult RenameEngine::DryRun(const RenameOptions& o, const ConversionList& 
             f.name = entry.name;
             f.directory = entry.directory;
             f.newName.clear();
-            if (!run.newName.empty()) run.appendNewFileName(f.newName);
+            if (!run.in->newName.empty()) run.appendNewFileName(f.newName);
             f.renamed = run.moved;
             f.tags = run.tags.plannedTags();
             f.note.clear();

@@ -157,7 +157,6 @@ struct RenameEngine::Run : RunOfFile {
     std::deque<FileSlot> slots{1};  // grown at the back: a slot never moves
     FileSlot* in = &slots.front();
     platform::FileStatus tagStatus;  // what the dry run saw of it before its tag was read
-    std::string fileNameLog, directoryLog;  // as the log keeps them
     std::string joinedTarget;  // see targetPath
     std::string emptyTagFields;  // the tag fields its name parts found empty, for the report
     // The file's handle, opened once its entry was checked and only on the file checked (its
@@ -767,24 +766,23 @@ struct RenameEngine::Run : RunOfFile {
             leaveAlone("the list entry has no name");
             return false;
         }
-        if (!platform::fileNameToLog(name, fileNameLog) || !platform::fileNameToLog(dir, directoryLog) ||
-            !Recordable(fileNameLog) || !Recordable(directoryLog)) {
+        // The log forms go straight into the record, and are copied from there.
+        UndoRecord& r = in->record;
+        if (!platform::fileNameToLog(name, r.oldName) || !platform::fileNameToLog(dir, r.sourceDir) ||
+            !Recordable(r.oldName) || !Recordable(r.sourceDir)) {
             // Undo could not find it again.
             leaveAlone("its name or directory cannot be recorded for undo (too long, ending in a blank, or "
                        "characters the system's code page cannot hold)");
             return false;
         }
-        in->record.oldName = fileNameLog;
-        in->record.sourceDir = directoryLog;
         // Until it moves, the record says the file is where it was, and that its attributes
         // are not to be touched.
-        in->record.newFileName = fileNameLog;
-        in->record.newDir = directoryLog;
-        in->record.oldAttributes = kAttributesUnknown;
-        in->record.tagChanged = 0;
-        in->entry.oldName = fileNameLog;
-        in->entry.sourceDir = directoryLog;
-        in->entry.newFileName = fileNameLog;
+        r.newFileName = r.oldName;
+        r.newDir = r.sourceDir;
+        r.oldAttributes = kAttributesUnknown;
+        r.tagChanged = 0;
+        in->entry.oldName = r.oldName;
+        in->entry.sourceDir = r.sourceDir;
         in->entry.oldAttributes = kAttributesUnknown;
 
         // What stands there is asked first where a tag is read, so that only a regular file is
@@ -812,7 +810,7 @@ struct RenameEngine::Run : RunOfFile {
         in->composedEmpty = in->newName.empty();
         if (o.chkReplace == 1) in->newName = ReplaceAll(in->newName, o.txtReplaceSource, o.txtReplaceWith);
         if (!in->newName.empty() && !checkNewName(in->plannedName, in->plannedNameLog, in->entry.exactNewFileName)) return false;
-        if (!in->newName.empty()) in->entry.newFileName = in->plannedNameLog;
+        in->entry.newFileName = in->newName.empty() ? in->record.oldName : in->plannedNameLog;
         if (nameFirst) {
             const std::string& target = targetPath(in->plannedName);
             if (!in->newName.empty() && target != source() && staysPut(target, in->plannedName)) {

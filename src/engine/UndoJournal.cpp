@@ -292,8 +292,26 @@ std::uint32_t UndoJournal::entryCount() {
     return static_cast<std::uint32_t>((length - kHeaderSize) / entrySize());
 }
 
+namespace {
+// An entry that holds nothing: zeros, and blanks where the texts go. An entry is written over
+// a copy of it, so that each text needs no padding of its own.
+const std::vector<std::uint8_t>& blankEntry() {
+    static const std::vector<std::uint8_t> blank = [] {
+        std::vector<std::uint8_t> b(entrySize(), 0);
+        for (const std::size_t at : {kOldNameAt, kSourceDirAt, kNewFileNameAt}) std::memset(b.data() + at, ' ', kNameWidth);
+        if (b.size() > kExactNewFileNameAt) std::memset(b.data() + kExactNewFileNameAt, ' ', kExactNameWidth);
+        return b;
+    }();
+    return blank;
+}
+// Over the blank entry's padding.
+void copyText(std::uint8_t* b, std::size_t at, const std::string& text, std::size_t width = kNameWidth) {
+    std::memcpy(b + at, text.data(), std::min(width, text.size()));
+}
+}  // namespace
+
 void UndoJournal::encode(const JournalEntry& entry, std::uint8_t* b) const {
-    std::memset(b, 0, entrySize());  // the gaps between the fields; nothing past the entry is written
+    std::memcpy(b, blankEntry().data(), entrySize());  // the gaps between the fields; nothing past the entry is written
     b[kKindAt] = entry.putBack ? kPutBack : kBegun;
     b[kFlagsAt] = entry.flags;
     putInt<2>(b, kOldAttributesAt, static_cast<std::uint16_t>(entry.oldAttributes));
@@ -304,10 +322,10 @@ void UndoJournal::encode(const JournalEntry& entry, std::uint8_t* b) const {
     putInt<8>(b, kProducedInodeAt, entry.produced.inode);
     std::copy(entry.oldTag.begin(), entry.oldTag.end(), b + kOldTagAt);
     std::copy(entry.writtenTag.begin(), entry.writtenTag.end(), b + kWrittenTagAt);
-    putText(b, kOldNameAt, entry.oldName);
-    putText(b, kSourceDirAt, entry.sourceDir);
-    putText(b, kNewFileNameAt, entry.newFileName);
-    if (entrySize() > kExactNewFileNameAt) putText(b, kExactNewFileNameAt, entry.exactNewFileName, kExactNameWidth);
+    copyText(b, kOldNameAt, entry.oldName);
+    copyText(b, kSourceDirAt, entry.sourceDir);
+    copyText(b, kNewFileNameAt, entry.newFileName);
+    if (entrySize() > kExactNewFileNameAt) copyText(b, kExactNewFileNameAt, entry.exactNewFileName, kExactNameWidth);
 }
 
 Error UndoJournal::write(std::uint32_t number, const JournalEntry& entry) {

@@ -22,11 +22,17 @@ using platform::Error;
 // FAT keeps times to two seconds: a copy on another volume may differ by that much.
 constexpr std::int64_t kTimeSlack = 2000000000;
 
-// Of texts without their padding (a journal entry's, or an unpadded record's).
-std::string pathOf(const std::string& dirLog, const std::string& nameLog) {
-    std::string path = platform::fileNameFromLog(dirLog);
-    path += platform::fileNameFromLog(nameLog);
+// Of texts without their padding (a journal entry's, or an unpadded record's), into a buffer
+// kept from file to file.
+const std::string& pathInto(std::string& path, const std::string& dirLog, const std::string& nameLog) {
+    path.clear();
+    platform::appendFileNameFromLog(dirLog, path);
+    platform::appendFileNameFromLog(nameLog, path);
     return path;
+}
+std::string pathOf(const std::string& dirLog, const std::string& nameLog) {
+    std::string path;
+    return pathInto(path, dirLog, nameLog);
 }
 
 bool readLast128(platform::File& file, std::uint64_t& length, id3::TagImage& tail) {
@@ -468,6 +474,7 @@ UndoOutcome UndoLastRun(const std::string& undoLogPath, UserInterface& ui) {
     // Kept from file to file, with the room of their strings; every field is read afresh.
     UndoRecord r;
     JournalEntry e;
+    std::string oldPath, newPath;
     for (std::uint32_t n = count; n >= 1; --n) {
         if (ui.cancelRequested()) {
             outcome.left = n;
@@ -486,7 +493,8 @@ UndoOutcome UndoLastRun(const std::string& undoLogPath, UserInterface& ui) {
         ui.progress(static_cast<int>(count - n), static_cast<int>(count), newName);
         if (!haveJournal) {
             if (r.oldName.empty()) continue;  // a file the run left alone
-            const std::string oldPath = pathOf(r.sourceDir, r.oldName), newPath = pathOf(r.newDir, r.newFileName);
+            pathInto(oldPath, r.sourceDir, r.oldName);
+            pathInto(newPath, r.newDir, r.newFileName);
             if (undo.putBackUnverified(r, oldPath, newPath) && (newPath != oldPath || r.tagChanged != 0))
                 ++outcome.putBack;
             continue;
@@ -504,13 +512,19 @@ UndoOutcome UndoLastRun(const std::string& undoLogPath, UserInterface& ui) {
             }
             continue;
         }
-        const std::string oldPath = pathOf(e.sourceDir, e.oldName);
+        pathInto(oldPath, e.sourceDir, e.oldName);
         if (complete && (r.oldName != e.oldName || r.sourceDir != e.sourceDir)) {
             undo.fail(oldPath, "not put back: its record in the undo log and its entry in the undo journal disagree");
             continue;
         }
         // The record says where the file went; without one it is where it was or where it was going.
-        const std::string newPath = complete ? platform::fileNameFromLog(r.newDir) + newName : destination + newName;
+        if (complete) {
+            newPath.clear();
+            platform::appendFileNameFromLog(r.newDir, newPath);
+        } else {
+            newPath.assign(destination);
+        }
+        newPath.append(newName);
         // The regions are read one file at a time, and let go after it.
         const auto region = tagRegions.find(n);
         undo.tagRegion = nullptr;

@@ -1,6 +1,7 @@
 #include "engine/UndoRecord.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace engine {
@@ -20,10 +21,9 @@ constexpr std::size_t kNewAttributeValue = 1158;
 constexpr std::size_t kNewTag = 1160;
 static_assert(kNewTag + id3::kTagSize == kUndoRecordSize, "the fields fill the record");
 
+// Over a record of blanks: the text's padding is there already.
 void putText(UndoRecord::Bytes& b, std::size_t at, std::size_t width, const std::string& text) {
-    const std::size_t n = std::min(width, text.size());
-    std::memcpy(b.data() + at, text.data(), n);
-    std::memset(b.data() + at + n, ' ', width - n);
+    std::memcpy(b.data() + at, text.data(), std::min(width, text.size()));
 }
 
 // Into the string's own room: a record read again and again allocates once.
@@ -45,14 +45,19 @@ std::int16_t getInt(const UndoRecord::Bytes& b, std::size_t at) {
 }  // namespace
 
 std::size_t UnpaddedLength(std::string_view text) {
-    // Names are short and their fields wide: the padding is passed a block at a time, then
-    // eight bytes at a time (compares of a fixed size, which need no call).
-    constexpr char kBlanks[] = "                                ";
-    constexpr std::size_t kBlock = sizeof kBlanks - 1, kWord = 8;
+    // Names are short and their fields wide: the padding is passed four words at a time, then
+    // a word at a time, each word read whole (what is not a blank stays after the xor).
+    constexpr std::uint64_t kBlankWord = 0x2020202020202020ull;
+    const char* p = text.data();
+    const auto nonBlank = [p](std::size_t at) {
+        std::uint64_t w;
+        std::memcpy(&w, p + at, sizeof w);
+        return w ^ kBlankWord;
+    };
     std::size_t n = text.size();
-    while (n >= kBlock && std::memcmp(text.data() + n - kBlock, kBlanks, kBlock) == 0) n -= kBlock;
-    while (n >= kWord && std::memcmp(text.data() + n - kWord, kBlanks, kWord) == 0) n -= kWord;
-    while (n > 0 && text[n - 1] == ' ') --n;
+    while (n >= 32 && (nonBlank(n - 32) | nonBlank(n - 24) | nonBlank(n - 16) | nonBlank(n - 8)) == 0) n -= 32;
+    while (n >= 8 && nonBlank(n - 8) == 0) n -= 8;
+    while (n > 0 && p[n - 1] == ' ') --n;
     return n;
 }
 
@@ -63,7 +68,14 @@ UndoRecord::Bytes UndoRecord::serialize() const {
 }
 
 void UndoRecord::serializeInto(Bytes& b) const {
-    // Every byte is written below: the fields lie without gaps.
+    // The fields lie without gaps: the numbers and tags are written over a record of blanks
+    // (one copy, not a fill a text), and the texts over their padding.
+    static const Bytes kBlanks = [] {
+        Bytes blanks;
+        blanks.fill(' ');
+        return blanks;
+    }();
+    b = kBlanks;
     putInt(b, kTagChanged, tagChanged);
     putText(b, kOldName, kNameFieldWidth, oldName);
     putText(b, kOldExt, 3, oldExt);

@@ -15,6 +15,8 @@ std::string utf8ToAnsi(std::string_view utf8);
 // converts strictly to CP_ACP and fails for a name the code page cannot hold.
 bool fileNameToLog(const std::string& name, std::string& logText);
 std::string fileNameFromLog(const std::string& logText);
+// The same at the end of `to`, in its own room: a path built again and again allocates once.
+void appendFileNameFromLog(const std::string& logText, std::string& to);
 // True where fileNameToLog never fails (POSIX): no name needs keeping beside its log form.
 bool logKeepsEveryName();
 

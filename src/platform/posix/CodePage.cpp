@@ -61,6 +61,7 @@ bool fileNameToLog(const std::string& name, std::string& logText) {
 }
 
 std::string fileNameFromLog(const std::string& logText) { return logText; }
+void appendFileNameFromLog(const std::string& logText, std::string& to) { to.append(logText); }
 
 bool logKeepsEveryName() { return true; }
 

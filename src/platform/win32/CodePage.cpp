@@ -85,6 +85,7 @@ bool fileNameToLog(const std::string& name, std::string& logText) {
 }
 
 std::string fileNameFromLog(const std::string& logText) { return win32::toUtf8(fromAnsi(logText)); }
+void appendFileNameFromLog(const std::string& logText, std::string& to) { to.append(fileNameFromLog(logText)); }
 
 bool logKeepsEveryName() { return false; }
 

@@ -91,8 +91,9 @@ private:
 struct FileSlot {
     bool changes = false;  // its actions are due
     std::uint32_t number = 0;  // of its record
-    std::string fileName;
-    std::string directory;
+    // The list's own: it stays as it is through the run.
+    const std::string* fileName = nullptr;
+    const std::string* directory = nullptr;
     std::string sourcePath;  // the two joined, once: every step asks for it
     std::string newName;
     std::string newExt;
@@ -156,6 +157,7 @@ struct RenameEngine::Run : RunOfFile {
     // the tag step holds.
     std::deque<FileSlot> slots{1};  // grown at the back: a slot never moves
     FileSlot* in = &slots.front();
+    std::string tagFileName, tagDirectory;  // the tag step's copies of the names, where tags are used
     platform::FileStatus tagStatus;  // what the dry run saw of it before its tag was read
     std::string joinedTarget;  // see targetPath
     std::string emptyTagFields;  // the tag fields its name parts found empty, for the report
@@ -173,7 +175,8 @@ struct RenameEngine::Run : RunOfFile {
     bool moved = false;
 
     TagStep tags{engine.tagState_, o, act, *this,
-                 FileInHand{in->fileName, in->directory, in->sourcePath, tagFile, rewrittenAs, tagOpenError, in->entry, in->record}};
+                 FileInHand{tagFileName, tagDirectory, slots.front().sourcePath, tagFile, rewrittenAs, tagOpenError,
+                            slots.front().entry, slots.front().record}};
 
     Run(RenameEngine& e, const RenameOptions& options, const ConversionList& l, FileActions& actions)
         : engine(e), o(options), list(l), act(actions) {}
@@ -314,7 +317,7 @@ struct RenameEngine::Run : RunOfFile {
             // A number that would leave 16 bits keeps its value and is written again.
             if (next >= -32768 && next <= 32767) runningNumber[i] = static_cast<std::int16_t>(next);
         } else if (o.optID3[i]) {
-            id3::ReadTag(engine.tagState_, o.tagChanges(), in->fileName, in->directory, in->record.oldTag);
+            id3::ReadTag(engine.tagState_, o.tagChanges(), *in->fileName, *in->directory, in->record.oldTag);
             const id3::NameFields& tag = engine.tagState_.names;
             std::string field;
             const char* fieldName = "";
@@ -329,14 +332,14 @@ struct RenameEngine::Run : RunOfFile {
             in->newName += (o.chkID3SafeNames == 1 ? FitForFileName(field) : field) + o.txtID3Separator;
         } else if (o.optOld[i]) {
             std::string_view base, ext;
-            id3::SplitOldName(in->fileName, base, ext);
+            id3::SplitOldName(*in->fileName, base, ext);
             in->newName += base;
         }
     }
 
     void chooseExtension() {
         std::string_view base, ext;
-        const bool hasDot = id3::SplitOldName(in->fileName, base, ext);
+        const bool hasDot = id3::SplitOldName(*in->fileName, base, ext);
         in->record.oldExt = ext;
         in->newDot = true;
         if (o.optExtOld) {
@@ -431,14 +434,14 @@ struct RenameEngine::Run : RunOfFile {
     bool keepsIdentity_ = true;
 
     // Where identity cannot tell the file again later (another volume, FAT), its content must.
-    bool needsFingerprint(bool otherVolume) { return otherVolume || !keepsIdentity(in->directory); }
+    bool needsFingerprint(bool otherVolume) { return otherVolume || !keepsIdentity(*in->directory); }
 
     // A dry run takes what an earlier one read of the file's tag, while the file is as it was
     // then; only on volumes whose identities tell a file from its successor. True: what the
     // names read is to be kept.
     bool recallTags(platform::EntryKind kind, const Error& kindError) {
         if (!act.pretends() || !tagsUsed || kindError || kind != platform::EntryKind::RegularFile ||
-            !keepsIdentity(in->directory) || act.fileStatus(source(), tagStatus))
+            !keepsIdentity(*in->directory) || act.fileStatus(source(), tagStatus))
             return false;
         engine.dryRunTags_.recall(in->number - 1, source(), tagStatus, engine.tagState_.sharedRead);
         return true;
@@ -457,7 +460,7 @@ struct RenameEngine::Run : RunOfFile {
             platform::FileId id;
             if (!act.fileIdentity(target, id)) runFiles.insert(id);
         }
-        if (ignoresCase(in->directory)) runNames.erase(platform::foldCase(source()));
+        if (ignoresCase(*in->directory)) runNames.erase(platform::foldCase(source()));
         if (destinationIgnoresCase) runNames.insert(platform::foldCase(target));
     }
 
@@ -746,9 +749,13 @@ struct RenameEngine::Run : RunOfFile {
             in = &slot;
         }
         in->number = recordNumber;
-        in->fileName = name;
-        in->directory = dir;
-        in->sourcePath.assign(in->directory).append(in->fileName);  // in the buffer of the last file
+        in->fileName = &name;
+        in->directory = &dir;
+        in->sourcePath.assign(dir).append(name);  // in the buffer of the last file
+        if (tagsUsed) {
+            tagFileName = name;
+            tagDirectory = dir;
+        }
         in->entry.clear();
         entryWritten = false;
         tags.startFile();

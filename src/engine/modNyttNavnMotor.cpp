@@ -101,6 +101,7 @@ struct FileSlot {
     std::string plannedName, plannedNameLog;  // its new name, checked, and the log form of it
     bool isLink = false;  // renamed as a link; nothing is changed through it
     bool composedEmpty = false;  // the parts gave no name, before the find-and-replace
+    bool placed = true;  // the record's new place is set; else it is the old one
     // Its attributes were not read: nothing of the run changes them, unless a retry clears them.
     bool attributesUnread = false;
     JournalEntry entry;
@@ -472,6 +473,7 @@ struct RenameEngine::Run : RunOfFile {
         if (platform::fileNameToLog(name, nameLog)) {
             in->record.newFileName = nameLog;
             in->record.newDir = in->record.sourceDir;
+            in->placed = true;
         }
         report("not renamed: " + e.description + "; \"Undo last\" gives it its name back");
     }
@@ -580,6 +582,7 @@ struct RenameEngine::Run : RunOfFile {
         moved = true;
         in->record.newFileName = newFileNameLog;
         in->record.newDir = destinationLog;
+        in->placed = true;
         followRunFile(target);
         // The copy on the other volume is the file now; Undo knows it by this identity.
         if (otherVolume && !act.pretends() && !platform::fileIdentity(target, in->entry.produced))
@@ -697,6 +700,18 @@ struct RenameEngine::Run : RunOfFile {
         in->record.newFileName.clear();
         in->record.newDir.clear();
         in->record.tagChanged = 0;
+        in->placed = true;
+    }
+
+    // The record of the file in hand, once its steps are done: a file that did not move is
+    // where it was.
+    const UndoRecord& finishedRecord() {
+        if (!in->placed) {
+            in->record.newFileName = in->record.oldName;
+            in->record.newDir = in->record.sourceDir;
+            in->placed = true;
+        }
+        return in->record;
     }
     void leaveAlone(const std::string& why) {
         passOver();
@@ -739,15 +754,8 @@ struct RenameEngine::Run : RunOfFile {
     // Everything up to the file's first change, which asks the file system but touches
     // nothing: true when there is a change to make, its journal entry ready.
     bool planFile(FileSlot& slot, std::uint32_t recordNumber, const std::string& name, const std::string& dir) {
-        // What the record of a file passed over early, or left unset by the run, keeps is the
-        // last file's, wherever that one was planned: the log's bytes do not depend on slots.
-        if (&slot != in) {
-            slot.record.oldExt = in->record.oldExt;
-            slot.record.oldAttributes = in->record.oldAttributes;
-            slot.record.newExtension = in->record.newExtension;
-            slot.record.newAttributeValue = in->record.newAttributeValue;
-            in = &slot;
-        }
+        FileSlot& last = *in;
+        in = &slot;
         in->number = recordNumber;
         in->fileName = &name;
         in->directory = &dir;
@@ -769,23 +777,30 @@ struct RenameEngine::Run : RunOfFile {
         // The name parts and WriteTag read this file's tag one after the other: once is enough.
         if (tagsUsed) id3::ShareTagReads(engine.tagState_, source());
 
-        if (name.empty()) {
-            leaveAlone("the list entry has no name");
+        // A record left before its fields are filled keeps the last file's in them, wherever
+        // that one was planned: the log's bytes do not depend on the slots.
+        const auto leaveEarly = [&](const std::string& why) {
+            if (&last != in) {
+                in->record.oldExt = last.record.oldExt;
+                in->record.oldAttributes = last.record.oldAttributes;
+                in->record.newExtension = last.record.newExtension;
+                in->record.newAttributeValue = last.record.newAttributeValue;
+            }
+            leaveAlone(why);
             return false;
-        }
+        };
+        if (name.empty()) return leaveEarly("the list entry has no name");
         // The log forms go straight into the record, and are copied from there.
         UndoRecord& r = in->record;
         if (!platform::fileNameToLog(name, r.oldName) || !platform::fileNameToLog(dir, r.sourceDir) ||
             !Recordable(r.oldName) || !Recordable(r.sourceDir)) {
             // Undo could not find it again.
-            leaveAlone("its name or directory cannot be recorded for undo (too long, ending in a blank, or "
-                       "characters the system's code page cannot hold)");
-            return false;
+            return leaveEarly("its name or directory cannot be recorded for undo (too long, ending in a blank, "
+                              "or characters the system's code page cannot hold)");
         }
-        // Until it moves, the record says the file is where it was, and that its attributes
-        // are not to be touched.
-        r.newFileName = r.oldName;
-        r.newDir = r.sourceDir;
+        // Until it moves, the record says the file is where it was (see finishedRecord), and
+        // that its attributes are not to be touched.
+        in->placed = false;
         r.oldAttributes = kAttributesUnknown;
         r.tagChanged = 0;
         in->entry.oldName = r.oldName;
@@ -1104,7 +1119,7 @@ void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
                 run.RenameOneFile(static_cast<std::uint32_t>(done + 1), list.at(done).name, list.at(done).directory);
             }
             if (run.moved) ++renamed;
-            run.in->record.serializeInto(records[static_cast<std::size_t>(done - first)]);
+            run.finishedRecord().serializeInto(records[static_cast<std::size_t>(done - first)]);
             if (run.journalFailure) {
                 ++done;
                 break;

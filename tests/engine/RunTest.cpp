@@ -7,6 +7,7 @@
 #include "platform/RecordFile.h"
 
 #include <filesystem>
+#include <set>
 
 namespace enginetest {
 namespace {
@@ -644,6 +645,45 @@ TEST_F(EngineTest, ReportOfABatchFollowsTheList) {
     EXPECT_EQ(tmp.snapshot(), before);
 }
 
+// Each file of a batch is planned into a slot that an earlier batch's file used: a file that
+// is gone by its turn is recorded where it was, never under the name a file before it in
+// its slot was given, and Undo passes it over without a word.
+TEST_F(EngineTest, FileGoneInALaterBatchIsRecordedWhereItWas) {
+    Files before;
+    const std::set<int> gone = {5, 9, 30, 61};  // a batch is four files: slot 1 of later batches, and others
+    for (int i = 0; i < 64; ++i) {
+        const std::string name = "f" + std::to_string(100 + i) + ".mp3";
+        tmp.write(name, name);
+        list_(name);
+        if (gone.count(i) == 0) before[name] = name;
+    }
+    for (const int i : gone) std::filesystem::remove(tmp.path() / ("f" + std::to_string(100 + i) + ".mp3"));
+    useText(0, "n");
+    useNumbers(1, "1");
+    options.dirDest = tmp.mkdir("dst").string();
+    go();
+    platform::RecordFile log;
+    ASSERT_FALSE(log.open(logDir.file("undo.dat"), engine::kUndoRecordSize, false));
+    for (std::uint32_t n = 1; n <= 64; ++n) {
+        engine::UndoRecord::Bytes bytes{};
+        ASSERT_FALSE(log.read(n, bytes.data()));
+        engine::UndoRecord r;
+        engine::UndoRecord::parseInto(bytes, r, true);
+        if (gone.count(static_cast<int>(n) - 1) != 0) {
+            EXPECT_EQ(r.newFileName, r.oldName) << n;
+            EXPECT_EQ(r.newDir, r.sourceDir) << n;
+        } else {
+            EXPECT_EQ(r.newFileName, "n " + std::to_string(n) + ".mp3") << n;
+        }
+    }
+    log.close();
+
+    ui.messages.clear();
+    engine.UndoLast();
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
+    EXPECT_EQ(tmp.snapshot(), before);
+}
+
 TEST(UndoRecordLayout, FieldsSitAtTheirOffsets) {
     engine::UndoRecord r;
     r.tagChanged = -1;
@@ -681,7 +721,7 @@ TEST(UndoRecordLayout, FieldsSitAtTheirOffsets) {
     EXPECT_EQ(back.newAttributeValue, 0x1234);
 }
 
-// The run reuses one entry from file to file and exchanges it with the entries of a batch:
+// Each slot of a batch reuses its entry from batch to batch, and entries change hands whole:
 // nothing of one file may stay with the next.
 TEST(JournalEntryReuse, ClearAndSwapTakeEveryMember) {
     auto filled = [](char c) {

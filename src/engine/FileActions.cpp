@@ -18,8 +18,11 @@ const platform::DirectoryHandle* OpenDirectories::of(const std::string& path, st
     for (const platform::DirectoryHandle* recent : recent_) {
         if (!recent) continue;
         const std::string& prefix = recent->prefix();
-        if (path.compare(0, prefix.size(), prefix) == 0 &&
-            path.find(platform::kSeparator, prefix.size()) == std::string::npos) {
+        // Directories side by side differ mostly in their last name: its last letter tells
+        // them apart before the whole prefix is compared.
+        const std::size_t n = prefix.size();
+        if (path.size() < n || (n >= 2 && path[n - 2] != prefix[n - 2])) continue;
+        if (path.compare(0, n, prefix) == 0 && path.find(platform::kSeparator, n) == std::string::npos) {
             name.assign(path, prefix.size());
             return name.empty() ? nullptr : recent;
         }

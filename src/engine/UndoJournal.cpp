@@ -93,8 +93,17 @@ void getText(const std::uint8_t* b, std::size_t at, std::string& text, std::size
 // FNV-1a, 64 bits.
 constexpr std::uint64_t kFnvStart = 14695981039346656037ull;
 std::uint64_t fnv(std::uint64_t h, const void* data, std::size_t size) {
+    constexpr std::uint64_t kPrime = 1099511628211ull;
     const auto* p = static_cast<const std::uint8_t*>(data);
-    for (std::size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    std::size_t i = 0;
+    // Byte after byte as ever, four to a turn: the loop costs less than the bytes.
+    for (; i + 4 <= size; i += 4) {
+        h = (h ^ p[i]) * kPrime;
+        h = (h ^ p[i + 1]) * kPrime;
+        h = (h ^ p[i + 2]) * kPrime;
+        h = (h ^ p[i + 3]) * kPrime;
+    }
+    for (; i < size; ++i) h = (h ^ p[i]) * kPrime;
     return h;
 }
 

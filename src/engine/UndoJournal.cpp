@@ -307,7 +307,8 @@ namespace {
 const std::vector<std::uint8_t>& blankEntry() {
     static const std::vector<std::uint8_t> blank = [] {
         std::vector<std::uint8_t> b(entrySize(), 0);
-        for (const std::size_t at : {kOldNameAt, kSourceDirAt, kNewFileNameAt}) std::memset(b.data() + at, ' ', kNameWidth);
+        for (const std::size_t at : {kOldNameAt, kSourceDirAt, kNewFileNameAt})
+            std::memset(b.data() + at, ' ', kNameWidth);
         if (b.size() > kExactNewFileNameAt) std::memset(b.data() + kExactNewFileNameAt, ' ', kExactNameWidth);
         return b;
     }();

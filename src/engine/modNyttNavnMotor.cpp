@@ -261,7 +261,9 @@ struct RenameEngine::Run : RunOfFile {
         appendNewFileName(name);
         return name;
     }
-    void appendNewFileName(std::string& to) const { to.append(in->newName).append(in->newDot ? "." : "").append(in->newExt); }
+    void appendNewFileName(std::string& to) const {
+        to.append(in->newName).append(in->newDot ? "." : "").append(in->newExt);
+    }
     // Where a new name puts the file, in a buffer kept from file to file.
     const std::string& targetPath(const std::string& newFileName) {
         joinedTarget.assign(destination).append(newFileName);
@@ -356,7 +358,8 @@ struct RenameEngine::Run : RunOfFile {
     // attributes, so the record and entry keep the value of a file left alone, and Undo has
     // none to put back. A move to another volume may lose some: Undo needs them there.
     bool attributesStay() const {
-        return o.optAtribKeep && !o.optID3Change && (act.pretends() || in->entry.source.id.device == destinationId.device);
+        return o.optAtribKeep && !o.optID3Change &&
+               (act.pretends() || in->entry.source.id.device == destinationId.device);
     }
 
     // The attributes before any step: the record keeps them, whatever a retry clears later.
@@ -831,7 +834,8 @@ struct RenameEngine::Run : RunOfFile {
         // before the file is touched.
         in->composedEmpty = in->newName.empty();
         if (o.chkReplace == 1) in->newName = ReplaceAll(in->newName, o.txtReplaceSource, o.txtReplaceWith);
-        if (!in->newName.empty() && !checkNewName(in->plannedName, in->plannedNameLog, in->entry.exactNewFileName)) return false;
+        if (!in->newName.empty() && !checkNewName(in->plannedName, in->plannedNameLog, in->entry.exactNewFileName))
+            return false;
         in->entry.newFileName = in->newName.empty() ? in->record.oldName : in->plannedNameLog;
         if (nameFirst) {
             const std::string& target = targetPath(in->plannedName);

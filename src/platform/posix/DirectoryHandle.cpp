@@ -12,10 +12,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#ifndef RENAME_NOREPLACE
-#define RENAME_NOREPLACE (1 << 0)
-#endif
-
 namespace platform {
 
 namespace {
@@ -165,17 +161,14 @@ Error DirectoryHandle::renameNoReplace(const std::string& name, const DirectoryH
     if (Error e = fault(Operation::Rename, *this, name)) return e;
     if (!isOpen() || !to.isOpen()) return makeError(ErrPathNotFound, to.pathOf(newName));
     const bool sameDirectory = identity_ == to.identity_;
-#ifdef SYS_renameat2
     if (!(sameDirectory && name == newName)) {
-        if (::syscall(SYS_renameat2, fdOf(handle_), name.c_str(), fdOf(to.handle_), newName.c_str(),
-                      RENAME_NOREPLACE) == 0)
+        if (posix::renameNoReplaceAt(fdOf(handle_), name.c_str(), fdOf(to.handle_), newName.c_str()) == 0)
             return {};
         // Taken by another file: only two spellings of one name in one directory can be the
         // source itself, so only they go on to the checks of the path route.
         if ((errno == EEXIST || errno == ENOTEMPTY) && !(sameDirectory && foldCase(name) == foldCase(newName)))
             return makeError(ErrFileExists, to.pathOf(newName));
     }
-#endif
     // Everything else (no such flag here, another file system, a letter-case rename, an error
     // to tell apart) as the path route does it.
     return posix::renameNoReplaceUnhooked(pathOf(name), to.pathOf(newName), stranded);

@@ -27,6 +27,19 @@ namespace platform {
 
 namespace posix {
 
+int renameNoReplaceAt(int fromDirectory, const char* from, int toDirectory, const char* to) {
+#ifdef SYS_renameat2
+    return static_cast<int>(::syscall(SYS_renameat2, fromDirectory, from, toDirectory, to, RENAME_NOREPLACE));
+#else
+    (void)fromDirectory;
+    (void)from;
+    (void)toDirectory;
+    (void)to;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
 namespace {
 
 // Removes the temporary file of a move unless the move got it into place.
@@ -44,16 +57,7 @@ private:
     std::string path_;
 };
 
-int renameNoReplaceCall(const char* from, const char* to) {
-#ifdef SYS_renameat2
-    return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE));
-#else
-    (void)from;
-    (void)to;
-    errno = ENOSYS;
-    return -1;
-#endif
-}
+int renameNoReplaceCall(const char* from, const char* to) { return renameNoReplaceAt(AT_FDCWD, from, AT_FDCWD, to); }
 
 bool sameDirectoryEntry(const std::string& from, const std::string& to) {
     if (from == to) return true;

@@ -63,6 +63,10 @@ Error attributesWithMode(int directory, const std::string& name, const std::stri
                          std::uint16_t& attributes, bool* stored = nullptr);
 
 // renameNoReplace without asking the test hook, for callers that asked it already.
+// renameat2 with RENAME_NOREPLACE as the system call itself (the C library may lack the
+// wrapper): -1 with errno, ENOSYS where the kernel headers know no such call.
+int renameNoReplaceAt(int fromDirectory, const char* from, int toDirectory, const char* to);
+
 Error renameNoReplaceUnhooked(const std::string& from, const std::string& to, std::string* stranded);
 
 // renameNoReplace within one file system, never by a copy (another volume is 75). The test

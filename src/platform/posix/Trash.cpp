@@ -14,15 +14,10 @@
 #include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 #include <unordered_set>
 #include <vector>
-
-#ifndef RENAME_NOREPLACE
-#define RENAME_NOREPLACE (1 << 0)
-#endif
 
 namespace platform {
 
@@ -225,14 +220,12 @@ struct Trash::Bins {
     bool moveByName(const std::string& path, const std::string& file) {
         const auto from = directories.find(directoryOf(path));
         if (from == directories.end() || from->second.fd < 0) return false;
-#ifdef SYS_renameat2
         const std::string filesDir = directoryOf(file);
         for (const Bin& bin : bins) {
             if (bin.usable && bin.files == filesDir)
-                return ::syscall(SYS_renameat2, from->second.fd, nameOf(path).c_str(), bin.filesFd,
-                                 nameOf(file).c_str(), RENAME_NOREPLACE) == 0;
+                return posix::renameNoReplaceAt(from->second.fd, nameOf(path).c_str(), bin.filesFd,
+                                                nameOf(file).c_str()) == 0;
         }
-#endif
         return false;
     }
 

@@ -1,6 +1,7 @@
 #include "RegistryFixture.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
+#include "support/Record.h"
 #include "uninstall/cRegistry.h"
 
 #include <chrono>
@@ -207,13 +208,7 @@ protected:
         EXPECT_FALSE(e) << e.description;
         return exitCode;
     }
-    // The started programs run on their own; give them time to write their record.
-    std::string record(const std::string& name) {
-        const fs::path file = records / (name + ".txt");
-        for (int i = 0; i < 1200 && !fs::exists(file); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return testsupport::TempDir::readFile(file);
-    }
+    std::string record(const std::string& name) { return testsupport::awaitRecord(records / (name + ".txt")); }
     static std::string show(int state) {
         return "show " + std::to_string(platform::kProgramsHaveShowStates ? state : -1) + "\n";
     }

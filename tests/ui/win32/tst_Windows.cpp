@@ -2,6 +2,7 @@
 // registry key of the per-user store, undo.dat beside the program, Help through the shell.
 #include "UiFixture.h"
 #include "platform/Registry.h"
+#include "support/Record.h"
 #include "ui/DriveSelector.h"
 #include "ui/FilesPage.h"
 #include "ui/SettingsKey.h"
@@ -199,9 +200,8 @@ void tst_Windows::helpOpensThePageThroughTheShell() {
     Window w;
     QTest::mouseClick(w.window->cmdHelp, Qt::LeftButton);
     const std::string record = records.file("uninstall_recorder.txt");
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QString::fromStdString(record)), 20000);
     const std::string page = QDir::toNativeSeparators(QCoreApplication::applicationDirPath()).toStdString() + "\\help\\help.htm";
-    QCOMPARE(testsupport::TempDir::readFile(record), "show 1\narg " + page + "\n");
+    QCOMPARE(testsupport::awaitRecord(record, std::chrono::seconds(20)), "show 1\narg " + page + "\n");
     QCOMPARE(w.messages, QStringList{});
 }
 

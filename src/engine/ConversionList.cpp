@@ -6,6 +6,9 @@
 
 namespace engine {
 
+ConversionList::Entry::Entry(std::string name, std::string directory)
+    : Entry(std::move(name), std::make_shared<const std::string>(std::move(directory))) {}
+
 std::size_t ConversionList::hashOf(const std::string& name, const std::string& directory) {
     const std::size_t h = std::hash<std::string>()(name);
     return h ^ (std::hash<std::string>()(directory) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
@@ -24,7 +27,7 @@ bool ConversionList::contains(const std::string& name, const std::string& direct
         if (slot.position == 0) return false;
         if (slot.check != checkOf(hash)) continue;
         const Entry& e = entries_[slot.position - 1];
-        if (e.name == name && e.directory == directory) return true;
+        if (e.name == name && e.directory() == directory) return true;
     }
 }
 
@@ -39,7 +42,7 @@ ConversionList::AddResult ConversionList::add(const std::string& name, const std
     // A name listed already is a duplicate also in a full list: nothing is lost by it.
     if (contains(name, directory)) return AddResult::Duplicate;
     if (full()) return AddResult::Full;
-    entries_.push_back(Entry{name, directory});
+    entries_.emplace_back(name, shared(directory));
     if (entries_.size() * 2 > index_.size()) reindex();  // grown to twice its size
     else indexAt(hashOf(name, directory), static_cast<std::uint32_t>(entries_.size() - 1));
     return AddResult::Added;
@@ -50,7 +53,18 @@ void ConversionList::reindex() {
     while (size < entries_.size() * 2) size *= 2;
     index_.assign(size, Slot{});
     for (std::size_t i = 0; i < entries_.size(); ++i)
-        indexAt(hashOf(entries_[i].name, entries_[i].directory), static_cast<std::uint32_t>(i));
+        indexAt(hashOf(entries_[i].name, entries_[i].directory()), static_cast<std::uint32_t>(i));
+}
+
+std::shared_ptr<const std::string> ConversionList::shared(const std::string& directory) {
+    // Files come mostly a directory at a time: the last entry's is the one asked for.
+    if (!entries_.empty() && entries_.back().directory() == directory) return entries_.back().directory_;
+    auto it = directories_.find(directory);
+    if (it == directories_.end()) {
+        auto copy = std::make_shared<const std::string>(directory);
+        it = directories_.emplace(std::string_view(*copy), std::move(copy)).first;
+    }
+    return it->second;
 }
 
 void ConversionList::removePositions(const std::vector<int>& ascendingPositions) {
@@ -65,7 +79,7 @@ void ConversionList::removePositions(const std::vector<int>& ascendingPositions)
         if (kept != i) entries_[kept] = std::move(entries_[i]);
         ++kept;
     }
-    entries_.resize(kept);
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(kept), entries_.end());
     reindex();
 }
 
@@ -80,6 +94,7 @@ void ConversionList::reorder(const std::vector<int>& order) {
 void ConversionList::clear() {
     entries_.clear();
     index_.clear();
+    directories_.clear();
 }
 
 std::string StoredDirectory(const std::string& path) {

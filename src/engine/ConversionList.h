@@ -3,7 +3,10 @@
 // Directories are in stored form (ending with the separator). Names compare exactly.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -12,10 +15,20 @@ class ConversionList {
 public:
     static constexpr int kMaxEntries = 32767;
 
-    struct Entry {
+    // The entries of one directory share one copy of it: a list of 32,767 files from a few
+    // directories holds a few, not one heap block each.
+    class Entry {
+    public:
+        Entry(std::string name, std::string directory);
+        Entry(std::string name, std::shared_ptr<const std::string> directory)
+            : name(std::move(name)), directory_(std::move(directory)) {}
         std::string name;
-        std::string directory;
-        bool operator==(const Entry&) const = default;
+        const std::string& directory() const { return *directory_; }
+        bool operator==(const Entry& other) const { return name == other.name && directory() == other.directory(); }
+
+    private:
+        friend class ConversionList;
+        std::shared_ptr<const std::string> directory_;
     };
 
     int size() const { return static_cast<int>(entries_.size()); }
@@ -45,7 +58,11 @@ private:
     };
     void reindex();
     void indexAt(std::size_t hash, std::uint32_t position);
+    // The list's copy of a directory, made with its first entry.
+    std::shared_ptr<const std::string> shared(const std::string& directory);
     std::vector<Entry> entries_;
+    // Keyed by the shared copies themselves; kept until the list is cleared.
+    std::unordered_map<std::string_view, std::shared_ptr<const std::string>> directories_;
     std::vector<Slot> index_;  // its size a power of two, or none
 };
 

@@ -986,12 +986,12 @@ struct RenameEngine::Run : RunOfFile {
         bool listedIgnoresCase = false;
         std::string path;
         for (const auto& item : list.entries()) {
-            if (!listed || *listed != item.directory) {
-                act.listDirectory(item.directory);
-                listed = &item.directory;
-                listedIgnoresCase = ignoresCase(item.directory);
+            if (!listed || *listed != item.directory()) {
+                act.listDirectory(item.directory());
+                listed = &item.directory();
+                listedIgnoresCase = ignoresCase(item.directory());
             }
-            path.assign(item.directory).append(item.name);
+            path.assign(item.directory()).append(item.name);
             platform::FileId id;
             if (act.fileIdentity(path, id)) continue;
             runFiles.insert(id);
@@ -1111,7 +1111,7 @@ void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
         run.stagedCount = 0;
         int planned = first;
         for (; ahead && planned < list.size() && planned - first < batchSize && nextFile(planned); ++planned)
-            run.stage(static_cast<std::uint32_t>(planned + 1), list.at(planned).name, list.at(planned).directory);
+            run.stage(static_cast<std::uint32_t>(planned + 1), list.at(planned).name, list.at(planned).directory());
         if (ahead) run.writeStaged();
         // Each file of the batch in turn; without entries ahead, planned and acted on at once.
         const int end = ahead ? planned : std::min(list.size(), first + batchSize);
@@ -1120,7 +1120,7 @@ void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
                 run.actStaged(static_cast<std::uint32_t>(done - first));
             } else {
                 if (!nextFile(done)) break;
-                run.RenameOneFile(static_cast<std::uint32_t>(done + 1), list.at(done).name, list.at(done).directory);
+                run.RenameOneFile(static_cast<std::uint32_t>(done + 1), list.at(done).name, list.at(done).directory());
             }
             if (run.moved) ++renamed;
             run.finishedRecord().serializeInto(records[static_cast<std::size_t>(done - first)]);
@@ -1190,15 +1190,15 @@ DryRunResult RenameEngine::DryRun(const RenameOptions& o, const ConversionList& 
             }
             const ConversionList::Entry& entry = list.at(i);
             ui_.progress(i, list.size(), entry.name);
-            if (!run.tagsUsed && (!listed || *listed != entry.directory)) {
-                pretend.listDirectory(entry.directory);
-                listed = &entry.directory;
+            if (!run.tagsUsed && (!listed || *listed != entry.directory())) {
+                pretend.listDirectory(entry.directory());
+                listed = &entry.directory();
             }
-            run.RenameOneFile(static_cast<std::uint32_t>(i + 1), entry.name, entry.directory);
+            run.RenameOneFile(static_cast<std::uint32_t>(i + 1), entry.name, entry.directory());
             PlannedFile& f = planned < files.size() ? files[planned] : files.emplace_back();
             ++planned;
             f.name = entry.name;
-            f.directory = entry.directory;
+            f.directory = entry.directory();
             f.newName.clear();
             if (!run.in->newName.empty()) run.appendNewFileName(f.newName);
             f.renamed = run.moved;

@@ -587,7 +587,7 @@ void FilesPage::cmdRem1_Click() {
     std::vector<std::string> back;
     for (int row : rows) {
         const auto& entry = list_.at(row);
-        if (entry.directory == directory && filter_.matches(entry.name)) back.push_back(entry.name);
+        if (entry.directory() == directory && filter_.matches(entry.name)) back.push_back(entry.name);
     }
     const std::size_t room = kListLimit - std::min(kListLimit, sourceModel_->names().size());
     const bool capped = back.size() > room;
@@ -668,7 +668,7 @@ void FilesPage::addNamed(const std::vector<std::string>& names, bool showFirst) 
     std::unordered_map<std::string, int> taken;
     const std::string shown = storedSourceDirectory();
     for (const auto& entry : added)
-        if (entry.directory == shown) ++taken[entry.name];
+        if (entry.directory() == shown) ++taken[entry.name];
     std::vector<int> rows;
     const std::vector<std::string>& sourceNames = sourceModel_->names();
     for (std::size_t i = 0; i < sourceNames.size(); ++i) {

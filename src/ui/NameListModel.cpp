@@ -86,7 +86,7 @@ const engine::PlannedFile* ConversionListModel::plannedAt(int row) const {
     if (row < 0 || row >= static_cast<int>(plan_.files.size()) || row >= list_.size()) return nullptr;
     const engine::PlannedFile& f = plan_.files[static_cast<std::size_t>(row)];
     const auto& entry = list_.at(row);
-    return f.name == entry.name && f.directory == entry.directory ? &f : nullptr;
+    return f.name == entry.name && f.directory == entry.directory() ? &f : nullptr;
 }
 
 QVariant ConversionListModel::data(const QModelIndex& index, int role) const {
@@ -95,7 +95,7 @@ QVariant ConversionListModel::data(const QModelIndex& index, int role) const {
     const auto& entry = list_.at(index.row());
     if (index.column() == File || index.column() == Directory) {
         if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
-        return decodedName(index.column() == File ? entry.name : entry.directory);
+        return decodedName(index.column() == File ? entry.name : entry.directory());
     }
     // A run GO refuses renames none of them: each row says why.
     const bool refused = !plan_.refusal.empty() && plan_.files.empty() && !pending_;

@@ -179,7 +179,7 @@ private:
     }
     Names directories() const {
         Names out;
-        for (const auto& e : page->conversionList().entries()) out.push_back(e.directory);
+        for (const auto& e : page->conversionList().entries()) out.push_back(e.directory());
         return out;
     }
     Names names() const {

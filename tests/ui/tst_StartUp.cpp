@@ -94,7 +94,7 @@ void tst_StartUp::namedFilesAndDirectoriesOpen() {
 
     QStringList listed;
     for (const auto& entry : w.window->filesPage->conversionList().entries()) {
-        QString directory = QDir::fromNativeSeparators(QString::fromStdString(entry.directory.substr(root.size())));
+        QString directory = QDir::fromNativeSeparators(QString::fromStdString(entry.directory().substr(root.size())));
         directory.remove(0, 1);  // the separator after the root
         listed << directory + QString::fromStdString(entry.name);
     }
@@ -142,7 +142,7 @@ void tst_StartUp::namesKeepTheirBytes() {
     const auto& list = w.window->filesPage->conversionList();
     QCOMPARE(list.size(), 1);
     QCOMPARE(list.at(0).name, name.toStdString());
-    QCOMPARE(list.at(0).directory, w.files.path().string() + native("/b/"));
+    QCOMPARE(list.at(0).directory(), w.files.path().string() + native("/b/"));
     QCOMPARE(w.messages, QStringList{});
 }
 

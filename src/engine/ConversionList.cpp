@@ -9,18 +9,22 @@ namespace engine {
 ConversionList::Entry::Entry(std::string name, std::string directory)
     : Entry(std::move(name), std::make_shared<const std::string>(std::move(directory))) {}
 
-std::size_t ConversionList::hashOf(const std::string& name, const std::string& directory) {
+std::size_t ConversionList::hashOf(const std::string& name, std::size_t directoryHash) {
     const std::size_t h = std::hash<std::string>()(name);
-    return h ^ (std::hash<std::string>()(directory) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
+    return h ^ (directoryHash + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
 }
 
 namespace {
 std::uint32_t checkOf(std::size_t hash) { return static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> 32); }
+std::size_t directoryHashOf(const std::string& directory) { return std::hash<std::string>()(directory); }
 }  // namespace
 
 bool ConversionList::contains(const std::string& name, const std::string& directory) const {
+    return contains(name, directory, hashOf(name, directoryHashOf(directory)));
+}
+
+bool ConversionList::contains(const std::string& name, const std::string& directory, std::size_t hash) const {
     if (index_.empty()) return false;
-    const std::size_t hash = hashOf(name, directory);
     const std::size_t mask = index_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = index_[i];
@@ -39,12 +43,19 @@ void ConversionList::indexAt(std::size_t hash, std::uint32_t position) {
 }
 
 ConversionList::AddResult ConversionList::add(const std::string& name, const std::string& directory) {
+    // Files come mostly a directory at a time: the last entry's directory, and its hash, are
+    // the ones asked for.
+    const bool lastDirectory = !entries_.empty() && entries_.back().directory() == directory;
+    const std::size_t directoryHash = lastDirectory ? lastDirectoryHash_ : directoryHashOf(directory);
+    const std::size_t hash = hashOf(name, directoryHash);
     // A name listed already is a duplicate also in a full list: nothing is lost by it.
-    if (contains(name, directory)) return AddResult::Duplicate;
+    if (contains(name, directory, hash)) return AddResult::Duplicate;
     if (full()) return AddResult::Full;
-    entries_.emplace_back(name, shared(directory));
+    std::shared_ptr<const std::string> shared = lastDirectory ? entries_.back().directory_ : sharedCopy(directory);
+    entries_.emplace_back(name, std::move(shared));
+    lastDirectoryHash_ = directoryHash;
     if (entries_.size() * 2 > index_.size()) reindex();  // grown to twice its size
-    else indexAt(hashOf(name, directory), static_cast<std::uint32_t>(entries_.size() - 1));
+    else indexAt(hash, static_cast<std::uint32_t>(entries_.size() - 1));
     return AddResult::Added;
 }
 
@@ -52,13 +63,18 @@ void ConversionList::reindex() {
     std::size_t size = 16;
     while (size < entries_.size() * 2) size *= 2;
     index_.assign(size, Slot{});
-    for (std::size_t i = 0; i < entries_.size(); ++i)
-        indexAt(hashOf(entries_[i].name, entries_[i].directory()), static_cast<std::uint32_t>(i));
+    const std::string* directory = nullptr;  // one hash a run of entries of one directory
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const Entry& e = entries_[i];
+        if (&e.directory() != directory) {
+            directory = &e.directory();
+            lastDirectoryHash_ = directoryHashOf(*directory);
+        }
+        indexAt(hashOf(e.name, lastDirectoryHash_), static_cast<std::uint32_t>(i));
+    }
 }
 
-std::shared_ptr<const std::string> ConversionList::shared(const std::string& directory) {
-    // Files come mostly a directory at a time: the last entry's is the one asked for.
-    if (!entries_.empty() && entries_.back().directory() == directory) return entries_.back().directory_;
+std::shared_ptr<const std::string> ConversionList::sharedCopy(const std::string& directory) {
     auto it = directories_.find(directory);
     if (it == directories_.end()) {
         auto copy = std::make_shared<const std::string>(directory);

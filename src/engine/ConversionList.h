@@ -48,7 +48,8 @@ public:
     void clear();
 
 private:
-    static std::size_t hashOf(const std::string& name, const std::string& directory);
+    static std::size_t hashOf(const std::string& name, std::size_t directoryHash);
+    bool contains(const std::string& name, const std::string& directory, std::size_t hash) const;
     // Positions by the hash of their pair, in one array probed in turn from the hash's slot
     // (no node of its own for each entry, which a list of 32,767 files paid for in allocations
     // and cache misses); at most half full. The index holds no copy of any name.
@@ -59,8 +60,9 @@ private:
     void reindex();
     void indexAt(std::size_t hash, std::uint32_t position);
     // The list's copy of a directory, made with its first entry.
-    std::shared_ptr<const std::string> shared(const std::string& directory);
+    std::shared_ptr<const std::string> sharedCopy(const std::string& directory);
     std::vector<Entry> entries_;
+    std::size_t lastDirectoryHash_ = 0;  // of the last entry's directory
     // Keyed by the shared copies themselves; kept until the list is cleared.
     std::unordered_map<std::string_view, std::shared_ptr<const std::string>> directories_;
     std::vector<Slot> index_;  // its size a power of two, or none

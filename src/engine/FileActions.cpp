@@ -13,8 +13,8 @@ constexpr std::size_t kOpenDirectories = 64;
 }  // namespace
 
 const platform::DirectoryHandle* OpenDirectories::of(const std::string& path, std::string& name) {
-    // A run goes from one source directory to one destination: the last two found need no
-    // lookup, and a path in one of them needs no search backwards for its last separator.
+    // A run goes from one source directory to one destination: a path in one of the last two
+    // found needs no search backwards for its last separator.
     for (const platform::DirectoryHandle* recent : recent_) {
         if (!recent) continue;
         const std::string& prefix = recent->prefix();
@@ -31,13 +31,16 @@ const platform::DirectoryHandle* OpenDirectories::of(const std::string& path, st
     if (cut == std::string::npos) return nullptr;
     name.assign(path, cut + 1);
     const platform::DirectoryHandle* directory = open(path.substr(0, cut + 1));
-    if (!directory) return nullptr;
-    recent_[1] = recent_[0];
-    recent_[0] = directory;
     return name.empty() ? nullptr : directory;
 }
 
 const platform::DirectoryHandle* OpenDirectories::open(const std::string& prefix) {
+    // The last two found need no lookup; as in of, the last letter tells most others apart.
+    const std::size_t n = prefix.size();
+    for (const platform::DirectoryHandle* recent : recent_)
+        if (recent && recent->prefix().size() == n && (n < 2 || recent->prefix()[n - 2] == prefix[n - 2]) &&
+            recent->prefix() == prefix)
+            return recent;
     auto it = directories_.find(prefix);
     if (it == directories_.end()) {
         // Beyond the limit the path calls answer; a handle once open stays for the run.
@@ -45,7 +48,10 @@ const platform::DirectoryHandle* OpenDirectories::open(const std::string& prefix
         it = directories_.emplace(prefix, platform::DirectoryHandle()).first;
         it->second.open(prefix);  // stays closed when it fails: the path calls report why
     }
-    return it->second.isOpen() ? &it->second : nullptr;
+    if (!it->second.isOpen()) return nullptr;
+    recent_[1] = recent_[0];
+    recent_[0] = &it->second;
+    return recent_[0];
 }
 
 bool DiskActions::listDirectory(const std::string& directory) { return listings_.read(open(directory)); }
@@ -70,9 +76,17 @@ void DiskActions::moved(const platform::DirectoryHandle& from, const std::string
 }
 
 Error DiskActions::entryKind(const std::string& path, platform::EntryKind& kind) {
-    seenPath_.clear();
     std::string& name = seenName_;
-    const platform::DirectoryHandle* directory = directoryOf(path, name);
+    return entryKindIn(directoryOf(path, name), name, path, kind);
+}
+
+Error DiskActions::entryKind(const Place& file, platform::EntryKind& kind) {
+    return entryKindIn(directories_.of(file), file.name, file.path, kind);
+}
+
+Error DiskActions::entryKindIn(const platform::DirectoryHandle* directory, const std::string& name,
+                               const std::string& path, platform::EntryKind& kind) {
+    seenPath_.clear();
     seenIn_ = directory;
     if (!directory) {
         if (Error e = platform::entryKind(path, kind)) return e;
@@ -82,32 +96,41 @@ Error DiskActions::entryKind(const std::string& path, platform::EntryKind& kind)
         if (!platform::fileStatus(path, seen_.status)) seenPath_ = path;
         return {};
     }
-    if (Error e = directory->entry(name, seen_)) return e;
+    seenName_ = name;
+    if (Error e = directory->entry(seenName_, seen_)) return e;
     seenPath_ = path;
     kind = seen_.kind;
     return {};
 }
 
-Error DiskActions::fileStatus(const std::string& path, platform::FileStatus& status) {
+// The entry just seen answers; else the file is asked (by path or by place).
+template <typename File>
+Error DiskActions::statusOf(const File& file, const std::string& path, platform::FileStatus& status) {
     if (path != seenPath_) {
         platform::EntryKind kind;
-        if (Error e = entryKind(path, kind)) return e;
+        if (Error e = entryKind(file, kind)) return e;
         if (path != seenPath_) return platform::fileStatus(path, status);
     }
     status = seen_.status;
     return {};
 }
 
-bool DiskActions::taken(const std::string& from, const std::string& to) {
-    std::string& fromName = name_;
-    std::string& toName = otherName_;
-    const platform::DirectoryHandle* source = directoryOf(from, fromName);
-    const platform::DirectoryHandle* target = source ? directoryOf(to, toName) : nullptr;
+Error DiskActions::fileStatus(const std::string& path, platform::FileStatus& status) {
+    return statusOf(path, path, status);
+}
+
+Error DiskActions::fileStatus(const Place& file, platform::FileStatus& status) {
+    return statusOf(file, file.path, status);
+}
+
+bool DiskActions::taken(const Place& from, const Place& to) {
+    const platform::DirectoryHandle* source = directories_.of(from);
+    const platform::DirectoryHandle* target = source ? directories_.of(to) : nullptr;
     if (!target) return false;
-    if (source->identity() == target->identity() && platform::foldCase(fromName) == platform::foldCase(toName))
+    if (source->identity() == target->identity() && platform::foldCase(from.name) == platform::foldCase(to.name))
         return false;
-    if (Listing* listing = listings_.of(target)) return listings_.find(*listing, toName) != nullptr;
-    return target->holds(toName);
+    if (Listing* listing = listings_.of(target)) return listings_.find(*listing, to.name) != nullptr;
+    return target->holds(to.name);
 }
 
 Error DiskActions::openFile(const std::string& path, platform::File::Mode mode, platform::File& file,
@@ -148,11 +171,26 @@ Error DiskActions::fileIdentity(const std::string& path, platform::FileId& id) {
 Error DiskActions::renameNoReplace(const std::string& from, const std::string& to, std::string* stranded) {
     // The source is mostly the entry just seen: where it is is known.
     const bool seen = seenAt(from);
-    seenPath_.clear();
     std::string& fromName = seen ? seenName_ : name_;
-    std::string& toName = otherName_;
     const platform::DirectoryHandle* source = seen ? seenIn_ : directoryOf(from, fromName);
+    std::string& toName = otherName_;
     const platform::DirectoryHandle* target = source ? directoryOf(to, toName) : nullptr;
+    return renameIn(seen, source, fromName, from, target, toName, to, stranded);
+}
+
+Error DiskActions::renameNoReplace(const Place& from, const Place& to, std::string* stranded) {
+    const bool seen = seenAt(from.path);
+    const platform::DirectoryHandle* source = seen ? seenIn_ : directories_.of(from);
+    const platform::DirectoryHandle* target = source ? directories_.of(to) : nullptr;
+    return renameIn(seen, source, from.name, from.path, target, to.name, to.path, stranded);
+}
+
+// source and target: the directories of the two names; either nullptr: by path. seen: the
+// source is the entry seen last.
+Error DiskActions::renameIn(bool seen, const platform::DirectoryHandle* source, const std::string& fromName,
+                            const std::string& from, const platform::DirectoryHandle* target,
+                            const std::string& toName, const std::string& to, std::string* stranded) {
+    seenPath_.clear();
     if (!target) return platform::renameNoReplace(from, to, stranded);
     if (Error e = source->renameNoReplace(fromName, *target, toName, stranded)) return e;
     moved(*source, fromName, *target, toName, seen ? &seen_ : nullptr);
@@ -307,10 +345,10 @@ Error PretendedActions::fileStatus(const std::string& path, platform::FileStatus
     return {};
 }
 
-bool PretendedActions::taken(const std::string& from, const std::string& to) {
-    Name& f = name(from);
-    Name& t = name(to);
-    return &f != &t && resolve(t, to, nullptr) != nullptr;
+bool PretendedActions::taken(const Place& from, const Place& to) {
+    Name& f = name(from.path);
+    Name& t = name(to.path);
+    return &f != &t && resolve(t, to.path, nullptr) != nullptr;
 }
 
 Error PretendedActions::openFile(const std::string& path, platform::File::Mode, platform::File&,

@@ -18,6 +18,14 @@ namespace engine {
 
 class FileActions {
 public:
+    // A file by its directory (stored form) and its plain name there, with the two joined:
+    // the run has all three at hand, so the disk's calls need not split the path again.
+    struct Place {
+        const std::string& directory;
+        const std::string& name;
+        const std::string& path;
+    };
+
     virtual ~FileActions() = default;
     // True: nothing is changed on disk (the dry run).
     virtual bool pretends() const = 0;
@@ -29,15 +37,25 @@ public:
     virtual platform::Error fileIdentity(const std::string& path, platform::FileId& id) = 0;
     virtual platform::Error entryKind(const std::string& path, platform::EntryKind& kind) = 0;
     virtual platform::Error fileStatus(const std::string& path, platform::FileStatus& status) = 0;
+    // The same by place; by its path where nothing is gained.
+    virtual platform::Error entryKind(const Place& file, platform::EntryKind& kind) {
+        return entryKind(file.path, kind);
+    }
+    virtual platform::Error fileStatus(const Place& file, platform::FileStatus& status) {
+        return fileStatus(file.path, status);
+    }
     // Whether another entry than from's holds the name to. False where that cannot be told
     // without trying: two spellings of one name in one directory may be one entry.
-    virtual bool taken(const std::string& from, const std::string& to) = 0;
+    virtual bool taken(const Place& from, const Place& to) = 0;
     // Opens the file for its tag; the dry run opens nothing and reads by path. With expected,
     // only the file of that identity, never through a link (see platform::File::open).
     virtual platform::Error openFile(const std::string& path, platform::File::Mode mode, platform::File& file,
                                      const platform::FileId* expected = nullptr) = 0;
     virtual platform::Error renameNoReplace(const std::string& from, const std::string& to,
                                             std::string* stranded = nullptr) = 0;
+    virtual platform::Error renameNoReplace(const Place& from, const Place& to, std::string* stranded = nullptr) {
+        return renameNoReplace(from.path, to.path, stranded);
+    }
     virtual platform::Error replaceFile(const std::string& from, const std::string& to) = 0;
     // Reads a directory (stored form) once, so that whether its names are taken, and the
     // identity of the files listed in it, are answered from memory from then on, with the
@@ -54,6 +72,10 @@ public:
     const platform::DirectoryHandle* of(const std::string& path, std::string& name);
     // The open directory of a prefix (stored form); nullptr where it does not open.
     const platform::DirectoryHandle* open(const std::string& prefix);
+    // The open directory of a place; nullptr as for of.
+    const platform::DirectoryHandle* of(const FileActions::Place& file) {
+        return file.name.empty() ? nullptr : open(file.directory);
+    }
 
 private:
     std::unordered_map<std::string, platform::DirectoryHandle> directories_;
@@ -70,15 +92,26 @@ public:
     platform::Error setAttributes(const std::string& path, std::uint16_t attributes, bool unstored = false) override;
     platform::Error fileIdentity(const std::string& path, platform::FileId& id) override;
     platform::Error entryKind(const std::string& path, platform::EntryKind& kind) override;
+    platform::Error entryKind(const Place& file, platform::EntryKind& kind) override;
     platform::Error fileStatus(const std::string& path, platform::FileStatus& status) override;
-    bool taken(const std::string& from, const std::string& to) override;
+    platform::Error fileStatus(const Place& file, platform::FileStatus& status) override;
+    bool taken(const Place& from, const Place& to) override;
     platform::Error openFile(const std::string& path, platform::File::Mode mode, platform::File& file,
                              const platform::FileId* expected = nullptr) override;
     platform::Error renameNoReplace(const std::string& from, const std::string& to, std::string* stranded) override;
+    platform::Error renameNoReplace(const Place& from, const Place& to, std::string* stranded) override;
     platform::Error replaceFile(const std::string& from, const std::string& to) override;
     bool listDirectory(const std::string& directory) override;
 
 private:
+    // The calls above once the directory of each name is known (nullptr: by path).
+    platform::Error entryKindIn(const platform::DirectoryHandle* directory, const std::string& name,
+                                const std::string& path, platform::EntryKind& kind);
+    template <typename File>
+    platform::Error statusOf(const File& file, const std::string& path, platform::FileStatus& status);
+    platform::Error renameIn(bool seen, const platform::DirectoryHandle* source, const std::string& fromName,
+                             const std::string& from, const platform::DirectoryHandle* target,
+                             const std::string& toName, const std::string& to, std::string* stranded);
     using Listed = DirectoryListings::Listed;
     using Listing = DirectoryListings::Listing;
 
@@ -115,9 +148,12 @@ public:
                                   bool* stored = nullptr) override;
     platform::Error setAttributes(const std::string& path, std::uint16_t attributes, bool unstored = false) override;
     platform::Error fileIdentity(const std::string& path, platform::FileId& id) override;
+    using FileActions::entryKind;
+    using FileActions::fileStatus;
+    using FileActions::renameNoReplace;
     platform::Error entryKind(const std::string& path, platform::EntryKind& kind) override;
     platform::Error fileStatus(const std::string& path, platform::FileStatus& status) override;
-    bool taken(const std::string& from, const std::string& to) override;
+    bool taken(const Place& from, const Place& to) override;
     platform::Error openFile(const std::string& path, platform::File::Mode mode, platform::File& file,
                              const platform::FileId* expected = nullptr) override;
     platform::Error renameNoReplace(const std::string& from, const std::string& to, std::string* stranded) override;

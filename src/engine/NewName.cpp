@@ -9,10 +9,11 @@
 
 namespace engine {
 
-std::string NumberText(std::int16_t number) {
+void AppendNumberText(std::string& name, std::int16_t number) {
     char text[8] = {' '};
     char* end = std::to_chars(text + 1, text + sizeof text, number).ptr;
-    return number >= 0 ? std::string(text, end) : std::string(text + 1, end);
+    const char* begin = number >= 0 ? text : text + 1;
+    name.append(begin, static_cast<std::size_t>(end - begin));
 }
 
 std::string ReplaceAll(const std::string& text, const std::string& find, const std::string& with) {
@@ -37,7 +38,7 @@ std::string CutName(const std::string& name, std::size_t maxCharacters) {
 }
 
 bool IsSafeFileName(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return false;
+    if (name.empty() || (name[0] == '.' && (name.size() == 1 || (name.size() == 2 && name[1] == '.')))) return false;
     // One look-up per byte: every new name of a run passes here.
     static const std::array<bool, 256> refused = [] {
         std::array<bool, 256> table{};

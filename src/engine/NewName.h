@@ -6,8 +6,9 @@
 
 namespace engine {
 
-// A running number as it goes into a name: a blank in place of the sign for 0 and above.
-std::string NumberText(std::int16_t number);
+// A running number as it goes into a name, appended to it: a blank in place of the sign for 0
+// and above.
+void AppendNumberText(std::string& name, std::int16_t number);
 // Every occurrence, left to right, no overlaps, replaced text not rescanned, case-sensitive.
 std::string ReplaceAll(const std::string& text, const std::string& find, const std::string& with);
 // At most maxCharacters characters as the undo log counts them, never cutting a UTF-8

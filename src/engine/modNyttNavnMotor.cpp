@@ -160,7 +160,7 @@ struct RenameEngine::Run : RunOfFile {
     FileSlot* in = &slots.front();
     std::string tagFileName, tagDirectory;  // the tag step's copies of the names, where tags are used
     platform::FileStatus tagStatus;  // what the dry run saw of it before its tag was read
-    std::string joinedTarget;  // see targetPath
+    std::string joinedTarget;  // see targetPlace
     std::string emptyTagFields;  // the tag fields its name parts found empty, for the report
     // The file's handle, opened once its entry was checked and only on the file checked (its
     // identity is entry.source's): the tag is read and written and the attributes are set
@@ -242,6 +242,7 @@ struct RenameEngine::Run : RunOfFile {
 
     // Joined once per file: every step asks for it.
     const std::string& source() const { return in->sourcePath; }
+    FileActions::Place sourcePlace() const { return {*in->directory, *in->fileName, in->sourcePath}; }
     // A file whose tag was written has changed even where it keeps its name: the user hears so.
     void report(const std::string& what) override {
         const bool changed = tags.written() && what.rfind("not renamed: ", 0) == 0;
@@ -265,9 +266,9 @@ struct RenameEngine::Run : RunOfFile {
         to.append(in->newName).append(in->newDot ? "." : "").append(in->newExt);
     }
     // Where a new name puts the file, in a buffer kept from file to file.
-    const std::string& targetPath(const std::string& newFileName) {
+    FileActions::Place targetPlace(const std::string& newFileName) {
         joinedTarget.assign(destination).append(newFileName);
-        return joinedTarget;
+        return {destination, newFileName, joinedTarget};
     }
 
     enum class Outcome { GoOn, SkipFile };
@@ -314,7 +315,7 @@ struct RenameEngine::Run : RunOfFile {
         if (o.optText[i]) {
             in->newName += o.txtText[i];
         } else if (o.optNumbers[i]) {
-            in->newName += NumberText(runningNumber[i]);
+            AppendNumberText(in->newName, runningNumber[i]);
             const int step = numberStep[i];
             const int next = o.optAscending[i] ? runningNumber[i] + step : runningNumber[i] - step;
             // A number that would leave 16 bits keeps its value and is written again.
@@ -485,12 +486,13 @@ struct RenameEngine::Run : RunOfFile {
     // already is left at once: the file is not touched, so there is nothing to note for undo
     // first. Asked only once the last name was found taken, so that a run into free names
     // pays no stat for it.
-    bool staysPut(const std::string& target, const std::string& newFileName) {
-        if (target == source()) {  // nothing to do, and nothing to delete
+    bool staysPut(const FileActions::Place& target) {
+        if (target.path == source()) {  // nothing to do, and nothing to delete
             tell("it has this name already");
             return true;
         }
-        if (o.optExistingLeave && lastTaken && act.taken(source(), target)) {
+        const std::string& newFileName = target.name;
+        if (o.optExistingLeave && lastTaken && act.taken(sourcePlace(), target)) {
             report("not renamed: " + newFileName + " already exists");
             return true;
         }
@@ -501,8 +503,9 @@ struct RenameEngine::Run : RunOfFile {
     // Rename step with the "If File Exists" handling of a taken target. The new name has
     // passed the checks of checkNewName.
     void MoveToNewName(const std::string& newFileName, const std::string& newFileNameLog) {
-        const std::string& target = targetPath(newFileName);
-        if (staysPut(target, newFileName)) return;
+        const FileActions::Place targetFile = targetPlace(newFileName);
+        const std::string& target = targetFile.path;
+        if (staysPut(targetFile)) return;
         const bool otherVolume = in->entry.source.id.device != destinationId.device;
         if (!act.pretends() && needsFingerprint(otherVolume)) {
             in->entry.fingerprint = FingerprintOf(source(), in->entry.untaggedLength());
@@ -519,14 +522,14 @@ struct RenameEngine::Run : RunOfFile {
         asideInTrash = false;
         // A name the listing has taken is made room at first; the rename after that finds out
         // whatever changed since, as every rename does (it never replaces).
-        bool knownTaken = namesTaken && !o.optExistingLeave && act.taken(source(), target);
+        bool knownTaken = namesTaken && !o.optExistingLeave && act.taken(sourcePlace(), targetFile);
         for (;;) {
             std::string stranded;
             const bool takenByListing = knownTaken;
             knownTaken = false;
             // Only the number of a taken target is read, so it is given no description.
             Error e = takenByListing ? Error{platform::ErrFileExists, {}}
-                                     : act.renameNoReplace(source(), target, &stranded);
+                                     : act.renameNoReplace(sourcePlace(), targetFile, &stranded);
             if (!e) break;
             if (!stranded.empty()) {
                 strandedAt(stranded, e);
@@ -818,7 +821,7 @@ struct RenameEngine::Run : RunOfFile {
         platform::EntryKind kind{};
         Error kindError;
         if (!nameFirst) {
-            kindError = act.entryKind(source(), kind);
+            kindError = act.entryKind(sourcePlace(), kind);
             if (!kindError && kind == platform::EntryKind::RegularFile) if (tagsUsed) tags.open();
         }
 
@@ -838,24 +841,24 @@ struct RenameEngine::Run : RunOfFile {
             return false;
         in->entry.newFileName = in->newName.empty() ? in->record.oldName : in->plannedNameLog;
         if (nameFirst) {
-            const std::string& target = targetPath(in->plannedName);
-            if (!in->newName.empty() && target != source() && staysPut(target, in->plannedName)) {
+            const FileActions::Place target = targetPlace(in->plannedName);
+            if (!in->newName.empty() && target.path != source() && staysPut(target)) {
                 passOver();
                 return false;
             }
-            kindError = act.entryKind(source(), kind);
+            kindError = act.entryKind(sourcePlace(), kind);
             if (!isChangeable(kind, kindError)) return false;
         }
         // A file that keeps its name, attributes and tag is not touched: nothing of it is read
         // for undo, which passes it over.
         if (!in->isLink && o.optAtribKeep && !o.optID3Change && !in->newName.empty() &&
-            staysPut(targetPath(in->plannedName), in->plannedName)) {
+            staysPut(targetPlace(in->plannedName))) {
             tagFile.close();
             passOver();
             return false;
         }
         // What tells the file again when Undo looks for it (a file that is gone fails below).
-        if (!act.pretends()) act.fileStatus(source(), in->entry.source);
+        if (!act.pretends()) act.fileStatus(sourcePlace(), in->entry.source);
         in->attributesUnread = !in->isLink && attributesStay();
         return in->isLink || in->attributesUnread || readAttributes() == Outcome::GoOn;
     }

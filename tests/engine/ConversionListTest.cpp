@@ -46,6 +46,28 @@ TEST(ConversionList, ReorderingKeepsThePairsAndTheirUniqueness) {
     EXPECT_TRUE(list.contains("a", "/d/"));
 }
 
+// Entries of one directory share its copy: a copy of the list, which the window hands to its
+// dry run, keeps every directory however the original changes or goes.
+TEST(ConversionList, ACopyKeepsItsDirectoriesWhenTheOriginalGoes) {
+    ConversionList copy;
+    {
+        ConversionList list;
+        list.add("a", "/d/");
+        list.add("b", "/e/");
+        list.add("c", "/d/");
+        copy = list;
+        list.clear();
+        EXPECT_EQ(list.add("c", "/d/"), ConversionList::AddResult::Added);
+    }
+    ASSERT_EQ(copy.size(), 3);
+    EXPECT_EQ(copy.at(1), (ConversionList::Entry{"b", "/e/"}));
+    EXPECT_EQ(copy.at(2), (ConversionList::Entry{"c", "/d/"}));
+    EXPECT_EQ(copy.add("a", "/d/"), ConversionList::AddResult::Duplicate);
+    EXPECT_EQ(copy.add("b", "/d/"), ConversionList::AddResult::Added);
+    EXPECT_TRUE(copy.contains("b", "/d/"));
+    EXPECT_TRUE(copy.contains("b", "/e/"));
+}
+
 TEST(ConversionList, HoldsAtMost32767Entries) {
     ConversionList list;
     for (int i = 0; i < 32767; ++i) ASSERT_EQ(list.add(std::to_string(i), "/d/"), ConversionList::AddResult::Added);

@@ -1,6 +1,7 @@
 // "Files to convert" as a list of two columns: the file and the name GO would give it, kept up
 // to date as options change; sorting by a header, moving entries with buttons, keys and the
 // mouse, Delete, and files dropped from a file manager.
+#include "TestMain.h"
 #include "UiFixture.h"
 #include "engine/TagCache.h"
 #include "ui/ConversionListView.h"
@@ -379,5 +380,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_ConversionList)
+BMX_TEST_MAIN(tst_ConversionList)
 #include "tst_ConversionList.moc"

@@ -1,5 +1,6 @@
 // The "Files" page driven as a user drives it, over real temporary directories: browsing,
 // the four move commands, the list limit, New Dir and the remembered locations.
+#include "TestMain.h"
 #include "engine/modNyttNavnMotor.h"
 #include "platform/Directory.h"
 #include "platform/Files.h"
@@ -1152,5 +1153,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFilesPage)
+BMX_TEST_MAIN(TestFilesPage)
 #include "tst_FilesPage.moc"

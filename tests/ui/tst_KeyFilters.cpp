@@ -1,5 +1,6 @@
 // Characters refused as they are typed: the message each field shows, and what the field
 // holds afterwards. Nothing the user typed apart from the refused character may be lost.
+#include "TestMain.h"
 #include "UiFixture.h"
 
 #include <QApplication>
@@ -198,5 +199,5 @@ void tst_KeyFilters::controlKeys() {
     if (key == Qt::Key_A && !messages.isEmpty()) QVERIFY(!f->hasSelectedText());
 }
 
-QTEST_MAIN(tst_KeyFilters)
+BMX_TEST_MAIN(tst_KeyFilters)
 #include "tst_KeyFilters.moc"

@@ -1,5 +1,6 @@
 // The option controls of the "New file name", "Mp3 options" and "Misc." tabs: how they open,
 // and which inputs each click enables, without any value changing on the way.
+#include "TestMain.h"
 #include "UiFixture.h"
 #include "ui/SpinScrollBar.h"
 
@@ -568,5 +569,5 @@ void tst_OptionRules::extensionAndMiscValuesSurvive() {
     QVERIFY(o.optAtribKeep && !o.optAtribChange);
 }
 
-QTEST_MAIN(tst_OptionRules)
+BMX_TEST_MAIN(tst_OptionRules)
 #include "tst_OptionRules.moc"

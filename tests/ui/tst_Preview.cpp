@@ -1,6 +1,7 @@
 // The preview: Preview beside GO opens "Brindlemoxel - Preview", whose rows say what GO then
 // does, file by file, with names taken inside and outside the run, tag text no file name may
 // hold, and a file taking the name another file of the run has just given up.
+#include "TestMain.h"
 #include "UiFixture.h"
 #include <QLineEdit>
 #include "ui/FilesPage.h"
@@ -449,5 +450,5 @@ void tst_Preview::dialogsAreNamedForScreenReaders() {
 #endif
 }
 
-QTEST_MAIN(tst_Preview)
+BMX_TEST_MAIN(tst_Preview)
 #include "tst_Preview.moc"

@@ -1,5 +1,6 @@
 // GO and Undo last off the window's thread: the progress box, Cancel after the file in hand,
 // a window that repaints but takes no input, and Undo last of a cancelled run.
+#include "TestMain.h"
 #include "UiFixture.h"
 #include "platform/Files.h"
 #include "ui/FilesPage.h"
@@ -171,5 +172,5 @@ void tst_Progress::cancelStopsAfterTheFileInHandAndUndoTakesBackTheRest() {
     QCOMPARE(w.messages, QStringList{});
 }
 
-QTEST_MAIN(tst_Progress)
+BMX_TEST_MAIN(tst_Progress)
 #include "tst_Progress.moc"

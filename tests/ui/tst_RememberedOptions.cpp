@@ -1,5 +1,6 @@
 // The option controls of the New file name, Mp3 options and Misc. pages across a restart: every
 // value comes back, except the two choices that change tags or delete files.
+#include "TestMain.h"
 #include "UiFixture.h"
 
 #include <QComboBox>
@@ -155,5 +156,5 @@ void tst_RememberedOptions::restoredValuesObeyTheControlsAndTheirRules() {
     QVERIFY(w.messages.isEmpty());
 }
 
-QTEST_MAIN(tst_RememberedOptions)
+BMX_TEST_MAIN(tst_RememberedOptions)
 #include "tst_RememberedOptions.moc"

@@ -1,6 +1,7 @@
 // The window started with files and directories, as "Open with" or a terminal hands them over:
 // they land in the conversion list in the order given, and the source side shows the first
 // one's directory.
+#include "TestMain.h"
 #include "UiFixture.h"
 #include "ui/FilesPage.h"
 
@@ -146,5 +147,5 @@ void tst_StartUp::namesKeepTheirBytes() {
     QCOMPARE(w.messages, QStringList{});
 }
 
-QTEST_MAIN(tst_StartUp)
+BMX_TEST_MAIN(tst_StartUp)
 #include "tst_StartUp.moc"

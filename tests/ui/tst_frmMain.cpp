@@ -1,5 +1,6 @@
 // The main window as a whole: how it opens, its layout, Help and Exit, and GO followed by Undo
 // last over real files.
+#include "TestMain.h"
 #include "UiFixture.h"
 #include "support/Mounts.h"
 #include "platform/Files.h"
@@ -842,5 +843,5 @@ void tst_frmMain::pagesAndPreviewAnswerToAlt() {
     QCOMPARE(w.find<QPushButton>("cmdPreview")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_R));
 }
 
-QTEST_MAIN(tst_frmMain)
+BMX_TEST_MAIN(tst_frmMain)
 #include "tst_frmMain.moc"

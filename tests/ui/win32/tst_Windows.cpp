@@ -1,5 +1,6 @@
 // What the window does on Windows alone: drive letters, the locations and options in the
 // registry key of the per-user store, undo.dat beside the program, Help through the shell.
+#include "TestMain.h"
 #include "UiFixture.h"
 #include "platform/Registry.h"
 #include "support/Record.h"
@@ -205,5 +206,5 @@ void tst_Windows::helpOpensThePageThroughTheShell() {
     QCOMPARE(w.messages, QStringList{});
 }
 
-QTEST_MAIN(tst_Windows)
+BMX_TEST_MAIN(tst_Windows)
 #include "tst_Windows.moc"

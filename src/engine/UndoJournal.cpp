@@ -171,10 +171,10 @@ std::uint64_t noteChecksum(const std::uint8_t* head, const std::string& from, co
 
 }  // namespace
 
-std::uint64_t JournalEntry::keyOf(const std::string& oldName, const std::string& sourceDir) {
+std::uint64_t JournalEntry::keyOf(std::string_view oldName, std::string_view sourceDir) {
     // FNV-1a over both texts without their padding.
     std::uint64_t h = kFnvStart;
-    auto add = [&](const std::string& s) {
+    auto add = [&](std::string_view s) {
         h = fnv(h, s.data(), UnpaddedLength(s));
         h = (h ^ 0xff) * 1099511628211ull;
     };
@@ -315,41 +315,42 @@ const std::vector<std::uint8_t>& blankEntry() {
     return blank;
 }
 // Over the blank entry's padding.
-void copyText(std::uint8_t* b, std::size_t at, const std::string& text, std::size_t width = kNameWidth) {
+void copyText(std::uint8_t* b, std::size_t at, std::string_view text, std::size_t width = kNameWidth) {
     std::memcpy(b + at, text.data(), std::min(width, text.size()));
 }
 }  // namespace
 
-void UndoJournal::encode(const JournalEntry& entry, std::uint8_t* b) const {
+void UndoJournal::encode(const JournalEntry& entry, const JournalNames& names, std::uint8_t* b) const {
     std::memcpy(b, blankEntry().data(), entrySize());  // the gaps between the fields; nothing past the entry is written
     b[kKindAt] = entry.putBack ? kPutBack : kBegun;
     b[kFlagsAt] = entry.flags;
     putInt<2>(b, kOldAttributesAt, static_cast<std::uint16_t>(entry.oldAttributes));
     putInt<4>(b, kFingerprintAt, entry.fingerprint);
-    putInt<8>(b, kKeyAt, JournalEntry::keyOf(entry.oldName, entry.sourceDir));
+    putInt<8>(b, kKeyAt, JournalEntry::keyOf(names.oldName, names.sourceDir));
     putStatus(b, kDeviceAt, kInodeAt, kSizeAt, kModifiedAt, kCreatedAt, entry.source);
     putInt<8>(b, kProducedDeviceAt, entry.produced.device);
     putInt<8>(b, kProducedInodeAt, entry.produced.inode);
     std::copy(entry.oldTag.begin(), entry.oldTag.end(), b + kOldTagAt);
     std::copy(entry.writtenTag.begin(), entry.writtenTag.end(), b + kWrittenTagAt);
-    copyText(b, kOldNameAt, entry.oldName);
-    copyText(b, kSourceDirAt, entry.sourceDir);
-    copyText(b, kNewFileNameAt, entry.newFileName);
-    if (entrySize() > kExactNewFileNameAt) copyText(b, kExactNewFileNameAt, entry.exactNewFileName, kExactNameWidth);
+    copyText(b, kOldNameAt, names.oldName);
+    copyText(b, kSourceDirAt, names.sourceDir);
+    copyText(b, kNewFileNameAt, names.newFileName);
+    if (entrySize() > kExactNewFileNameAt) copyText(b, kExactNewFileNameAt, names.exactNewFileName, kExactNameWidth);
 }
 
-Error UndoJournal::write(std::uint32_t number, const JournalEntry& entry) {
+Error UndoJournal::write(std::uint32_t number, const JournalEntry& entry, const JournalNames& names) {
     const JournalEntry* one = &entry;
-    return write(number, &one, 1);
+    return write(number, &one, &names, 1);
 }
 
-Error UndoJournal::write(std::uint32_t first, const JournalEntry* const* entries, std::uint32_t count) {
+Error UndoJournal::write(std::uint32_t first, const JournalEntry* const* entries, const JournalNames* names,
+                         std::uint32_t count) {
     batchCount_ = 0;  // what was read may be changed now
     const std::size_t size = entrySize();
     batch_.resize(std::size_t{count} * size);
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint8_t* b = batch_.data() + std::size_t{i} * size;
-        if (entries[i]) encode(*entries[i], b);
+        if (entries[i]) encode(*entries[i], names[i], b);
         else std::memset(b, 0, size);  // as begin left it
     }
     return file_.writeAt(offsetOf(first), batch_.data(), batch_.size());

@@ -16,9 +16,16 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
+
+// The names an entry is written with. A run keeps them where it made them (its records and
+// its plan): the entry is written from there, not from copies.
+struct JournalNames {
+    std::string_view oldName, sourceDir, newFileName, exactNewFileName;
+};
 
 struct JournalEntry {
     enum Flag : std::uint8_t {
@@ -44,7 +51,8 @@ struct JournalEntry {
     std::uint32_t fingerprint = 0;
     id3::TagImage oldTag{};
     id3::TagImage writtenTag{};
-    // Log forms, as undo.dat holds them.
+    // Log forms, as undo.dat holds them. An entry read has them; one written may be given
+    // them apart (JournalNames).
     std::string oldName;
     std::string sourceDir;
     std::string newFileName;  // in the run's destination
@@ -64,9 +72,10 @@ struct JournalEntry {
     void swap(JournalEntry& other) noexcept;
     static const std::array<std::string JournalEntry::*, 4> kNames;  // clear and swap keep their buffers
     bool operator==(const JournalEntry&) const = default;
+    JournalNames names() const { return {oldName, sourceDir, newFileName, exactNewFileName}; }
 
     // The key that ties an entry to its record: the record's oldName and sourceDir.
-    static std::uint64_t keyOf(const std::string& oldName, const std::string& sourceDir);
+    static std::uint64_t keyOf(std::string_view oldName, std::string_view sourceDir);
 };
 
 // A file moved out of the way, noted before it moves.
@@ -122,10 +131,12 @@ public:
     std::string destination();  // log form, as begin took it
     std::uint32_t entryCount();  // including the places of files that were never touched
 
-    platform::Error write(std::uint32_t number, const JournalEntry& entry);
-    // The entries of `count` places from `first` on in one write; a null one leaves its place
-    // empty.
-    platform::Error write(std::uint32_t first, const JournalEntry* const* entries, std::uint32_t count);
+    platform::Error write(std::uint32_t number, const JournalEntry& entry) { return write(number, entry, entry.names()); }
+    platform::Error write(std::uint32_t number, const JournalEntry& entry, const JournalNames& names);
+    // The entries of `count` places from `first` on in one write, each with its names; a null
+    // one leaves its place empty.
+    platform::Error write(std::uint32_t first, const JournalEntry* const* entries, const JournalNames* names,
+                          std::uint32_t count);
     platform::Error markPutBack(std::uint32_t number);
     // The flags of an entry written already, and nothing else of it: one byte.
     platform::Error writeFlags(std::uint32_t number, std::uint8_t flags);
@@ -151,7 +162,7 @@ private:
     std::vector<std::uint8_t> batch_;  // entries encoded for one write, or read in one
     std::uint32_t batchFirst_ = 0, batchCount_ = 0;  // the places batch_ holds as read
     bool readHeader();
-    void encode(const JournalEntry& entry, std::uint8_t* b) const;
+    void encode(const JournalEntry& entry, const JournalNames& names, std::uint8_t* b) const;
     const std::uint8_t* readAround(std::uint32_t number, platform::Error& e);
 };
 

@@ -22,7 +22,7 @@ constexpr std::size_t kNewTag = 1160;
 static_assert(kNewTag + id3::kTagSize == kUndoRecordSize, "the fields fill the record");
 
 // Over a record of blanks: the text's padding is there already.
-void putText(UndoRecord::Bytes& b, std::size_t at, std::size_t width, const std::string& text) {
+void putText(UndoRecord::Bytes& b, std::size_t at, std::size_t width, std::string_view text) {
     std::memcpy(b.data() + at, text.data(), std::min(width, text.size()));
 }
 
@@ -67,7 +67,7 @@ UndoRecord::Bytes UndoRecord::serialize() const {
     return b;
 }
 
-void UndoRecord::serializeInto(Bytes& b) const {
+void UndoRecord::serializeInto(Bytes& b, const Texts& t) const {
     // The fields lie without gaps: the numbers and tags are written over a record of blanks
     // (one copy, not a fill a text), and the texts over their padding.
     static const Bytes kBlanks = [] {
@@ -77,14 +77,14 @@ void UndoRecord::serializeInto(Bytes& b) const {
     }();
     b = kBlanks;
     putInt(b, kTagChanged, tagChanged);
-    putText(b, kOldName, kNameFieldWidth, oldName);
-    putText(b, kOldExt, 3, oldExt);
-    putText(b, kSourceDir, kNameFieldWidth, sourceDir);
+    putText(b, kOldName, kNameFieldWidth, t.oldName);
+    putText(b, kOldExt, 3, t.oldExt);
+    putText(b, kSourceDir, kNameFieldWidth, t.sourceDir);
     putInt(b, kOldAttributes, oldAttributes);
     std::copy(oldTag.begin(), oldTag.end(), b.begin() + kOldTag);
-    putText(b, kNewFileName, kNameFieldWidth, newFileName);
-    putText(b, kNewExtension, 3, newExtension);
-    putText(b, kNewDir, kNameFieldWidth, newDir);
+    putText(b, kNewFileName, kNameFieldWidth, t.newFileName);
+    putText(b, kNewExtension, 3, t.newExtension);
+    putText(b, kNewDir, kNameFieldWidth, t.newDir);
     putInt(b, kNewAttributeValue, newAttributeValue);
     std::copy(newTag.begin(), newTag.end(), b.begin() + kNewTag);
 }

@@ -34,7 +34,14 @@ struct UndoRecord {
 
     using Bytes = std::array<std::uint8_t, kUndoRecordSize>;
     Bytes serialize() const;
-    void serializeInto(Bytes& bytes) const;  // a batch's records are built in place
+    void serializeInto(Bytes& bytes) const { serializeInto(bytes, texts()); }  // a batch's records are built in place
+    // The texts a record is written with: a run reads them where it keeps them.
+    struct Texts {
+        std::string_view oldName, oldExt, sourceDir, newFileName, newExtension, newDir;
+    };
+    Texts texts() const { return {oldName, oldExt, sourceDir, newFileName, newExtension, newDir}; }
+    // The numbers and tags of this record, with those texts.
+    void serializeInto(Bytes& bytes, const Texts& texts) const;
     static UndoRecord parse(const Bytes& bytes);  // text fields come back space-padded
     // Into a record's own strings; unpadded: without the blank padding of the texts.
     static void parseInto(const Bytes& bytes, UndoRecord& record, bool unpadded);

@@ -101,7 +101,10 @@ struct FileSlot {
     std::string plannedName, plannedNameLog;  // its new name, checked, and the log form of it
     bool isLink = false;  // renamed as a link; nothing is changed through it
     bool composedEmpty = false;  // the parts gave no name, before the find-and-replace
-    bool placed = true;  // the record's new place is set; else it is the old one
+    // Where its record puts it once its steps are done: the texts are read from where the run
+    // keeps them, uncopied.
+    enum class Recorded : std::uint8_t { PassedOver, WhereItWas, Moved, Stranded };
+    Recorded recorded = Recorded::PassedOver;
     // Its attributes were not read: nothing of the run changes them, unless a retry clears them.
     bool attributesUnread = false;
     JournalEntry entry;
@@ -191,7 +194,7 @@ struct RenameEngine::Run : RunOfFile {
         if (act.pretends()) return {};
         if (entryWritten && (in->entry.flags | flags) == in->entry.flags) return {};
         in->entry.flags |= flags;
-        if (Error e = journal.write(in->number, in->entry)) {
+        if (Error e = journal.write(in->number, in->entry, entryNames(*in))) {
             journalFailure = e;
             return e;
         }
@@ -214,7 +217,7 @@ struct RenameEngine::Run : RunOfFile {
     Error noteTagRegion(const std::vector<std::uint8_t>& oldRegion, const std::vector<std::uint8_t>& image,
                         const std::string& temporary) override {
         if (act.pretends()) return {};
-        const std::uint64_t key = JournalEntry::keyOf(in->entry.oldName, in->entry.sourceDir);
+        const std::uint64_t key = JournalEntry::keyOf(in->record.oldName, in->record.sourceDir);
         if (Error e = tagRegions.add(in->number, key, oldRegion, image, temporary)) {
             journalFailure = e;
             return e;
@@ -476,8 +479,7 @@ struct RenameEngine::Run : RunOfFile {
         std::string nameLog;
         if (platform::fileNameToLog(name, nameLog)) {
             in->record.newFileName = nameLog;
-            in->record.newDir = in->record.sourceDir;
-            in->placed = true;
+            in->recorded = FileSlot::Recorded::Stranded;
         }
         report("not renamed: " + e.description + "; \"Undo last\" gives it its name back");
     }
@@ -502,7 +504,7 @@ struct RenameEngine::Run : RunOfFile {
 
     // Rename step with the "If File Exists" handling of a taken target. The new name has
     // passed the checks of checkNewName.
-    void MoveToNewName(const std::string& newFileName, const std::string& newFileNameLog) {
+    void MoveToNewName(const std::string& newFileName) {
         const FileActions::Place targetFile = targetPlace(newFileName);
         const std::string& target = targetFile.path;
         if (staysPut(targetFile)) return;
@@ -586,13 +588,11 @@ struct RenameEngine::Run : RunOfFile {
 
         cleared.keep();
         moved = true;
-        in->record.newFileName = newFileNameLog;
-        in->record.newDir = destinationLog;
-        in->placed = true;
+        in->recorded = FileSlot::Recorded::Moved;
         followRunFile(target);
         // The copy on the other volume is the file now; Undo knows it by this identity.
         if (otherVolume && !act.pretends() && !platform::fileIdentity(target, in->entry.produced))
-            journal.write(in->number, in->entry);
+            journal.write(in->number, in->entry, entryNames(*in));
     }
 
     // The taken target is moved out of the way, to: Undo gives it its name back once the run's
@@ -699,25 +699,36 @@ struct RenameEngine::Run : RunOfFile {
         return true;
     }
 
-    // Undo is to pass the file over: the record is marked as empty.
-    void passOver() {
-        in->record.oldName.clear();
-        in->record.sourceDir.clear();
-        in->record.newFileName.clear();
-        in->record.newDir.clear();
-        in->record.tagChanged = 0;
-        in->placed = true;
+    // The entry's names are the record's and the plan's, read where they are: the record's old
+    // place stays as it is from planning on (a file passed over gets no entry).
+    static JournalNames entryNames(const FileSlot& s) {
+        return {s.record.oldName, s.record.sourceDir, s.newName.empty() ? s.record.oldName : s.plannedNameLog,
+                s.entry.exactNewFileName};
     }
 
-    // The record of the file in hand, once its steps are done: a file that did not move is
-    // where it was.
-    const UndoRecord& finishedRecord() {
-        if (!in->placed) {
-            in->record.newFileName = in->record.oldName;
-            in->record.newDir = in->record.sourceDir;
-            in->placed = true;
+    // Undo is to pass the file over: the record's texts are empty.
+    void passOver() {
+        in->record.tagChanged = 0;
+        in->recorded = FileSlot::Recorded::PassedOver;
+    }
+
+    // The record of the file in hand, once its steps are done, into its bytes.
+    void finishRecord(UndoRecord::Bytes& bytes) const {
+        const UndoRecord& r = in->record;
+        UndoRecord::Texts t = r.texts();
+        switch (in->recorded) {
+        case FileSlot::Recorded::PassedOver: t.oldName = t.sourceDir = t.newFileName = t.newDir = {}; break;
+        case FileSlot::Recorded::WhereItWas:
+            t.newFileName = r.oldName;
+            t.newDir = r.sourceDir;
+            break;
+        case FileSlot::Recorded::Moved:
+            t.newFileName = in->plannedNameLog;
+            t.newDir = destinationLog;
+            break;
+        case FileSlot::Recorded::Stranded: t.newDir = r.sourceDir; break;
         }
-        return in->record;
+        r.serializeInto(bytes, t);
     }
     void leaveAlone(const std::string& why) {
         passOver();
@@ -796,7 +807,7 @@ struct RenameEngine::Run : RunOfFile {
             return false;
         };
         if (name.empty()) return leaveEarly("the list entry has no name");
-        // The log forms go straight into the record, and are copied from there.
+        // The log forms go straight into the record; the journal entry is written from there.
         UndoRecord& r = in->record;
         if (!platform::fileNameToLog(name, r.oldName) || !platform::fileNameToLog(dir, r.sourceDir) ||
             !Recordable(r.oldName) || !Recordable(r.sourceDir)) {
@@ -804,13 +815,11 @@ struct RenameEngine::Run : RunOfFile {
             return leaveEarly("its name or directory cannot be recorded for undo (too long, ending in a blank, "
                               "or characters the system's code page cannot hold)");
         }
-        // Until it moves, the record says the file is where it was (see finishedRecord), and
+        // Until it moves, the record says the file is where it was (see finishRecord), and
         // that its attributes are not to be touched.
-        in->placed = false;
+        in->recorded = FileSlot::Recorded::WhereItWas;
         r.oldAttributes = kAttributesUnknown;
         r.tagChanged = 0;
-        in->entry.oldName = r.oldName;
-        in->entry.sourceDir = r.sourceDir;
         in->entry.oldAttributes = kAttributesUnknown;
 
         // What stands there is asked first where a tag is read, so that only a regular file is
@@ -839,7 +848,6 @@ struct RenameEngine::Run : RunOfFile {
         if (o.chkReplace == 1) in->newName = ReplaceAll(in->newName, o.txtReplaceSource, o.txtReplaceWith);
         if (!in->newName.empty() && !checkNewName(in->plannedName, in->plannedNameLog, in->entry.exactNewFileName))
             return false;
-        in->entry.newFileName = in->newName.empty() ? in->record.oldName : in->plannedNameLog;
         if (nameFirst) {
             const FileActions::Place target = targetPlace(in->plannedName);
             if (!in->newName.empty() && target.path != source() && staysPut(target)) {
@@ -886,11 +894,12 @@ struct RenameEngine::Run : RunOfFile {
             else line.append("the parts in use give it no text");
             return;
         }
-        MoveToNewName(in->plannedName, in->plannedNameLog);
+        MoveToNewName(in->plannedName);
     }
 
     std::uint32_t stagedCount = 0;  // slots planned for the batch
     std::vector<const JournalEntry*> stagedEntries;
+    std::vector<JournalNames> stagedNames;
 
     // Whether the next batch's entries can be written before any file of it is touched. Its
     // files are planned before the first one is acted on, so no file's planning may depend on
@@ -917,9 +926,13 @@ struct RenameEngine::Run : RunOfFile {
     void writeStaged() {
         if (stagedCount == 0) return;
         stagedEntries.resize(stagedCount);
-        for (std::uint32_t i = 0; i < stagedCount; ++i)
+        stagedNames.resize(stagedCount);
+        for (std::uint32_t i = 0; i < stagedCount; ++i) {
             stagedEntries[i] = slots[i].changes ? &slots[i].entry : nullptr;
-        if (Error e = journal.write(slots[0].number, stagedEntries.data(), stagedCount)) journalFailure = e;
+            if (slots[i].changes) stagedNames[i] = entryNames(slots[i]);
+        }
+        if (Error e = journal.write(slots[0].number, stagedEntries.data(), stagedNames.data(), stagedCount))
+            journalFailure = e;
     }
 
     // The staged file i has its turn: its lines go out, and its changes are made.
@@ -1126,7 +1139,7 @@ void RenameEngine::Go(const RenameOptions& o, ConversionList& list) {
                 run.RenameOneFile(static_cast<std::uint32_t>(done + 1), list.at(done).name, list.at(done).directory());
             }
             if (run.moved) ++renamed;
-            run.finishedRecord().serializeInto(records[static_cast<std::size_t>(done - first)]);
+            run.finishRecord(records[static_cast<std::size_t>(done - first)]);
             if (run.journalFailure) {
                 ++done;
                 break;

@@ -54,7 +54,7 @@ std::string lockRefusal(const Error& e) {
 
 // Undo reads the record's texts with their blank padding trimmed off: a text that ends in a
 // blank itself would not come back.
-bool Recordable(const std::string& logText) {
+bool Recordable(std::string_view logText) {
     return logText.size() <= kNameFieldWidth && (logText.empty() || logText.back() != ' ');
 }
 
@@ -98,7 +98,11 @@ struct FileSlot {
     std::string newName;
     std::string newExt;
     bool newDot = true;  // a kept extension of a name without a dot gets none
-    std::string plannedName, plannedNameLog;  // its new name, checked, and the log form of it
+    std::string plannedName;  // its new name, checked
+    // The log forms of its names: views of the names themselves where the log keeps their
+    // bytes, else of the conversions below. Neither the list's names nor the slots move.
+    std::string_view oldNameLog, sourceDirLog, plannedNameLog;
+    std::string oldNameConverted, sourceDirConverted, plannedNameConverted;
     bool isLink = false;  // renamed as a link; nothing is changed through it
     bool composedEmpty = false;  // the parts gave no name, before the find-and-replace
     // Where its record puts it once its steps are done: the texts are read from where the run
@@ -217,7 +221,7 @@ struct RenameEngine::Run : RunOfFile {
     Error noteTagRegion(const std::vector<std::uint8_t>& oldRegion, const std::vector<std::uint8_t>& image,
                         const std::string& temporary) override {
         if (act.pretends()) return {};
-        const std::uint64_t key = JournalEntry::keyOf(in->record.oldName, in->record.sourceDir);
+        const std::uint64_t key = JournalEntry::keyOf(in->oldNameLog, in->sourceDirLog);
         if (Error e = tagRegions.add(in->number, key, oldRegion, image, temporary)) {
             journalFailure = e;
             return e;
@@ -476,11 +480,7 @@ struct RenameEngine::Run : RunOfFile {
     // record says where the file is, so that Undo gives it its name back.
     void strandedAt(const std::string& path, const Error& e) {
         const std::string name = path.substr(path.find_last_of(platform::kSeparator) + 1);
-        std::string nameLog;
-        if (platform::fileNameToLog(name, nameLog)) {
-            in->record.newFileName = nameLog;
-            in->recorded = FileSlot::Recorded::Stranded;
-        }
+        if (platform::fileNameToLog(name, in->record.newFileName)) in->recorded = FileSlot::Recorded::Stranded;
         report("not renamed: " + e.description + "; \"Undo last\" gives it its name back");
     }
 
@@ -674,7 +674,9 @@ struct RenameEngine::Run : RunOfFile {
 
     // The name the file will get, checked before anything is touched; empty when the file is
     // to be left alone (reported).
-    bool checkNewName(std::string& newFileName, std::string& newFileNameLog, std::string& exactNewFileName) {
+    bool checkNewName() {
+        std::string& newFileName = in->plannedName;
+        std::string& exactNewFileName = in->entry.exactNewFileName;
         if (platform::nameLength(in->newName) > kNewNameLimit) {
             const std::size_t uncut = in->newName.size();
             in->newName = CutName(in->newName, kNewNameLimit);
@@ -686,23 +688,24 @@ struct RenameEngine::Run : RunOfFile {
             return false;
         }
         exactNewFileName.clear();
-        if (!platform::fileNameToLog(newFileName, newFileNameLog)) {
+        if (!platform::fileNameLogForm(newFileName, in->plannedNameConverted, in->plannedNameLog)) {
             // The code page cannot hold it: undo.dat keeps its ANSI form, the journal the name.
-            newFileNameLog = platform::utf8ToAnsi(newFileName);
+            in->plannedNameConverted = platform::utf8ToAnsi(newFileName);
+            in->plannedNameLog = in->plannedNameConverted;
             exactNewFileName = newFileName;
         }
         // Undo reads names with their trailing blanks trimmed off the record.
-        if (!Recordable(newFileNameLog)) {
+        if (!Recordable(in->plannedNameLog)) {
             report("not renamed: the new name cannot be recorded for undo");
             return false;
         }
         return true;
     }
 
-    // The entry's names are the record's and the plan's, read where they are: the record's old
-    // place stays as it is from planning on (a file passed over gets no entry).
+    // The entry's names, as the slot has them from its planning on (a file passed over gets
+    // no entry).
     static JournalNames entryNames(const FileSlot& s) {
-        return {s.record.oldName, s.record.sourceDir, s.newName.empty() ? s.record.oldName : s.plannedNameLog,
+        return {s.oldNameLog, s.sourceDirLog, s.newName.empty() ? s.oldNameLog : s.plannedNameLog,
                 s.entry.exactNewFileName};
     }
 
@@ -715,18 +718,21 @@ struct RenameEngine::Run : RunOfFile {
     // The record of the file in hand, once its steps are done, into its bytes.
     void finishRecord(UndoRecord::Bytes& bytes) const {
         const UndoRecord& r = in->record;
-        UndoRecord::Texts t = r.texts();
+        UndoRecord::Texts t{in->oldNameLog, r.oldExt, in->sourceDirLog, {}, r.newExtension, {}};
         switch (in->recorded) {
-        case FileSlot::Recorded::PassedOver: t.oldName = t.sourceDir = t.newFileName = t.newDir = {}; break;
+        case FileSlot::Recorded::PassedOver: t.oldName = t.sourceDir = {}; break;
         case FileSlot::Recorded::WhereItWas:
-            t.newFileName = r.oldName;
-            t.newDir = r.sourceDir;
+            t.newFileName = in->oldNameLog;
+            t.newDir = in->sourceDirLog;
             break;
         case FileSlot::Recorded::Moved:
             t.newFileName = in->plannedNameLog;
             t.newDir = destinationLog;
             break;
-        case FileSlot::Recorded::Stranded: t.newDir = r.sourceDir; break;
+        case FileSlot::Recorded::Stranded:
+            t.newFileName = r.newFileName;
+            t.newDir = in->sourceDirLog;
+            break;
         }
         r.serializeInto(bytes, t);
     }
@@ -807,10 +813,11 @@ struct RenameEngine::Run : RunOfFile {
             return false;
         };
         if (name.empty()) return leaveEarly("the list entry has no name");
-        // The log forms go straight into the record; the journal entry is written from there.
+        // The record and the journal entry are written from the log forms where they are.
         UndoRecord& r = in->record;
-        if (!platform::fileNameToLog(name, r.oldName) || !platform::fileNameToLog(dir, r.sourceDir) ||
-            !Recordable(r.oldName) || !Recordable(r.sourceDir)) {
+        if (!platform::fileNameLogForm(name, in->oldNameConverted, in->oldNameLog) ||
+            !platform::fileNameLogForm(dir, in->sourceDirConverted, in->sourceDirLog) ||
+            !Recordable(in->oldNameLog) || !Recordable(in->sourceDirLog)) {
             // Undo could not find it again.
             return leaveEarly("its name or directory cannot be recorded for undo (too long, ending in a blank, "
                               "or characters the system's code page cannot hold)");
@@ -846,7 +853,7 @@ struct RenameEngine::Run : RunOfFile {
         // before the file is touched.
         in->composedEmpty = in->newName.empty();
         if (o.chkReplace == 1) in->newName = ReplaceAll(in->newName, o.txtReplaceSource, o.txtReplaceWith);
-        if (!in->newName.empty() && !checkNewName(in->plannedName, in->plannedNameLog, in->entry.exactNewFileName))
+        if (!in->newName.empty() && !checkNewName())
             return false;
         if (nameFirst) {
             const FileActions::Place target = targetPlace(in->plannedName);

@@ -14,6 +14,9 @@ std::string utf8ToAnsi(std::string_view utf8);
 // A file name as it is stored in the undo log. POSIX keeps the name's own bytes; Windows
 // converts strictly to CP_ACP and fails for a name the code page cannot hold.
 bool fileNameToLog(const std::string& name, std::string& logText);
+// The same as a view: of the name itself where the log keeps its bytes, else of `converted`,
+// which then holds the conversion.
+bool fileNameLogForm(const std::string& name, std::string& converted, std::string_view& logText);
 std::string fileNameFromLog(const std::string& logText);
 // The same at the end of `to`, in its own room: a path built again and again allocates once.
 void appendFileNameFromLog(const std::string& logText, std::string& to);

@@ -60,6 +60,11 @@ bool fileNameToLog(const std::string& name, std::string& logText) {
     return true;
 }
 
+bool fileNameLogForm(const std::string& name, std::string&, std::string_view& logText) {
+    logText = name;
+    return true;
+}
+
 std::string fileNameFromLog(const std::string& logText) { return logText; }
 void appendFileNameFromLog(const std::string& logText, std::string& to) { to.append(logText); }
 

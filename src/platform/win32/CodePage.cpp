@@ -84,6 +84,12 @@ bool fileNameToLog(const std::string& name, std::string& logText) {
     return true;
 }
 
+bool fileNameLogForm(const std::string& name, std::string& converted, std::string_view& logText) {
+    if (!fileNameToLog(name, converted)) return false;
+    logText = converted;
+    return true;
+}
+
 std::string fileNameFromLog(const std::string& logText) { return win32::toUtf8(fromAnsi(logText)); }
 void appendFileNameFromLog(const std::string& logText, std::string& to) { to.append(fileNameFromLog(logText)); }
 

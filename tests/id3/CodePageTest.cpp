@@ -71,6 +71,12 @@ TEST(CodePage, LogNamesKeepTheirBytes) {
     ASSERT_TRUE(platform::fileNameToLog(name, logText));
     EXPECT_EQ(logText, name);
     EXPECT_EQ(platform::fileNameFromLog(logText), name);
+    // As a view, the name's own bytes: nothing is converted or copied.
+    std::string converted;
+    std::string_view view;
+    ASSERT_TRUE(platform::fileNameLogForm(name, converted, view));
+    EXPECT_EQ(view.data(), name.data());
+    EXPECT_EQ(view.size(), name.size());
 }
 
 }  // namespace

@@ -48,6 +48,16 @@ TEST_P(LogNames, StrictlyInTheCodePage) {
     } else {
         EXPECT_EQ(logged, "untouched");
     }
+    // The view is of the conversion, held apart from the name.
+    std::string converted;
+    std::string_view view = "untouched";
+    EXPECT_EQ(platform::fileNameLogForm(GetParam().utf8, converted, view), GetParam().held);
+    if (GetParam().held) {
+        EXPECT_EQ(view, GetParam().logged);
+        EXPECT_EQ(view.data(), converted.data());
+    } else {
+        EXPECT_EQ(view, "untouched");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,22 +6,28 @@
 # calls bmx_rename cannot leave out, in a bare loop, with bmx_rename's names. "undo" times
 # Undo last of the counter rename against mmv's reverse rename of its own (each after its own
 # untimed forward run).
-#   bench/peers.sh BUILD_BENCH_DIR [--rounds R] [--dir DIR] [N ...]   (N defaults to 10000 32767)
+#   bench/peers.sh BUILD_BENCH_DIR [--rounds R] [--dir DIR] [--jobs J,...] [N ...]
+#                                     (N defaults to 10000 32767; J of counter, leave, kill, undo)
 # DIR holds the copies (default BUILD_BENCH_DIR/bench-data/peers, the build's file system):
 # /dev/shm/... measures tmpfs.
 set -euo pipefail
 build=$1; shift
 rounds=5
 sizes=()
+jobs=(counter leave kill undo)
 data="$build/bench-data/peers"
 while [ $# -gt 0 ]; do
   case $1 in
     --rounds) rounds=$2; shift 2 ;;
     --dir) data=$2; shift 2 ;;
+    --jobs) IFS=, read -ra jobs <<<"$2"; shift 2 ;;
     *) sizes+=("$1"); shift ;;
   esac
 done
 [ ${#sizes[@]} -gt 0 ] || sizes=(10000 32767)
+for job in "${jobs[@]}"; do
+  case $job in counter | leave | kill | undo) ;; *) echo "peers: no job $job (counter, leave, kill, undo)" >&2; exit 2 ;; esac
+done
 for tool in mmv file-rename; do
   command -v "$tool" >/dev/null || { echo "peers: $tool is missing (Debian packages mmv, rename)" >&2; exit 1; }
 done
@@ -112,7 +118,7 @@ printf '%-8s %-20s %6s %6s %9s %6s %6s %10s %9s %9s %10s %10s\n' files job ours 
 median_of() { tr ' ' '\n' <<<"${times[$1]:-}" | { grep . || true; } | median; }
 ratio() { [ -n "$1" ] && [ -n "$2" ] && awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }' || echo -; }
 for n in "${sizes[@]}"; do
-  for job in counter leave kill undo; do
+  for job in "${jobs[@]}"; do
     declare -A times=()
     tools=(ours mmv ours-mmv perl least least-mmv)
     # perl rename cannot take counted names back, and the bare loop has no undo.

@@ -1,10 +1,67 @@
 #include "engine/DirectoryListings.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
-#include <vector>
 
 namespace engine {
+
+namespace {
+
+std::size_t hashOf(std::string_view name) { return std::hash<std::string_view>()(name); }
+
+}  // namespace
+
+void DirectoryListings::Names::reserve(std::size_t count) {
+    std::size_t size = 16;
+    while (size / 4 * 3 < count) size *= 2;
+    if (size <= slots_.size()) return;
+    std::vector<Slot> old(size);
+    old.swap(slots_);
+    for (const Slot& s : old)
+        if (s.name) slots_[slotOf({s.name, s.length}, s.hash)] = s;
+}
+
+std::size_t DirectoryListings::Names::slotOf(std::string_view name, std::size_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& s = slots_[i];
+        if (!s.name || (s.hash == hash && std::string_view(s.name, s.length) == name)) return i;
+    }
+}
+
+DirectoryListings::Listed* DirectoryListings::Names::find(std::string_view name) {
+    if (slots_.empty()) return nullptr;
+    Slot& s = slots_[slotOf(name, hashOf(name))];
+    return s.name ? &s.listed : nullptr;
+}
+
+void DirectoryListings::Names::add(std::string_view name, const Listed& entry) {
+    if (used_ + 1 > slots_.size() / 4 * 3) reserve(used_ + 1);
+    const std::size_t hash = hashOf(name);
+    Slot& s = slots_[slotOf(name, hash)];
+    if (s.name) return;
+    s = {hash, name.data(), name.size(), entry};
+    ++used_;
+}
+
+void DirectoryListings::Names::erase(std::string_view name) {
+    if (slots_.empty()) return;
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t hole = slotOf(name, hashOf(name));
+    if (!slots_[hole].name) return;
+    // Later slots of the run move back into the hole where it lies between their own slot and
+    // where they are, so that no lookup stops at a free slot short of its name.
+    for (std::size_t i = (hole + 1) & mask; slots_[i].name; i = (i + 1) & mask) {
+        const std::size_t home = slots_[i].hash & mask;
+        if (((i - home) & mask) >= ((i - hole) & mask)) {
+            slots_[hole] = slots_[i];
+            hole = i;
+        }
+    }
+    slots_[hole] = Slot{};
+    --used_;
+}
 
 bool DirectoryListings::read(const platform::DirectoryHandle* directory) {
     if (!directory) return false;
@@ -22,12 +79,12 @@ bool DirectoryListings::read(const platform::DirectoryHandle* directory) {
     listing.usable = !e;
     if (e) return false;
     listing.names.reserve(read.size() + 64);  // room for the names a run adds
-    for (const auto& [name, listed] : read) listing.names.try_emplace(name, listed);
+    for (const auto& [name, listed] : read) listing.names.add(name, listed);
     return true;
 }
 
 std::string_view DirectoryListings::Listing::keep(std::string_view name) {
-    char* kept = static_cast<char*>(arena.allocate(name.size(), 1));
+    char* kept = static_cast<char*>(arena.allocate(std::max<std::size_t>(name.size(), 1), 1));
     std::copy(name.begin(), name.end(), kept);
     return {kept, name.size()};
 }
@@ -40,27 +97,24 @@ DirectoryListings::Listing* DirectoryListings::of(const platform::DirectoryHandl
 
 DirectoryListings::Listed* DirectoryListings::find(Listing& listing, std::string_view name) {
     if (lastListing_ == &listing && lastName_ == name) return last_;
-    const auto it = listing.names.find(name);
     lastListing_ = &listing;
     lastName_.assign(name);
-    last_ = it == listing.names.end() ? nullptr : &it->second;
+    last_ = listing.names.find(name);
     return last_;
 }
 
 void DirectoryListings::put(Listing& listing, std::string_view name, const Listed* entry) {
-    if (!entry) {
-        const auto it = listing.names.find(name);
-        if (it == listing.names.end()) return;
-        if (last_ == &it->second) lastListing_ = nullptr;
-        listing.names.erase(it);
-        return;
+    if (entry) {
+        if (Listed* there = find(listing, name)) {
+            *there = *entry;
+            return;
+        }
+        listing.names.add(listing.keep(name), *entry);
+    } else {
+        listing.names.erase(name);
     }
-    if (Listed* there = find(listing, name)) {
-        *there = *entry;
-        return;
-    }
-    listing.names.emplace(listing.keep(name), *entry);
-    lastListing_ = nullptr;
+    // Adding may grow the table and taking away moves slots back: the answer kept may be gone.
+    if (lastListing_ == &listing) lastListing_ = nullptr;
 }
 
 }  // namespace engine

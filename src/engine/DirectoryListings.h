@@ -4,10 +4,12 @@
 // letter case: only the volume can say which name is which there.
 #include "platform/DirectoryHandle.h"
 
+#include <cstdint>
 #include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace engine {
 
@@ -26,11 +28,35 @@ public:
         bool kindKnown = false;
         platform::EntryKind kind = platform::EntryKind::Other;
     };
+    // A directory's names in one open table (linear probing): a slot holds the name's hash,
+    // where the name is kept and what is listed at it. A lookup in a directory of tens of
+    // thousands of names touches a slot or two and the name, where a node-based table went
+    // from its bucket to the node before, the node and the name, each a cache miss.
+    class Names {
+    public:
+        void reserve(std::size_t count);
+        Listed* find(std::string_view name);
+        // The name, not there yet and kept as long as the table, now lists entry.
+        void add(std::string_view name, const Listed& entry);
+        void erase(std::string_view name);
+        std::size_t size() const { return used_; }
+
+    private:
+        struct Slot {
+            std::size_t hash = 0;
+            const char* name = nullptr;  // nullptr: free
+            std::size_t length = 0;
+            Listed listed;
+        };
+        std::size_t slotOf(std::string_view name, std::size_t hash) const;  // its slot, or a free one
+        std::vector<Slot> slots_;  // a power of two of them, at most three quarters used
+        std::size_t used_ = 0;
+    };
     struct Listing {
         bool usable = false;
-        // The names, and the table of them, live as long as the listings: names are only added.
+        // The names live as long as the listings: they are only added.
         std::pmr::monotonic_buffer_resource arena;
-        std::pmr::unordered_map<std::string_view, Listed, NameHash> names{&arena};
+        Names names;
         std::string_view keep(std::string_view name);
     };
 

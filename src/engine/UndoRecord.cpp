@@ -19,10 +19,18 @@ constexpr std::size_t kNewExtension = 900;
 constexpr std::size_t kNewDir = 903;
 constexpr std::size_t kNewAttributeValue = 1158;
 constexpr std::size_t kNewTag = 1160;
-static_assert(kNewTag + id3::kTagSize == kUndoRecordSize, "the fields fill the record");
+// Each field starts where the one before ends: written field by field, no byte is left out.
+static_assert(kOldName == kTagChanged + 2 && kOldExt == kOldName + kNameFieldWidth && kSourceDir == kOldExt + 3 &&
+                  kOldAttributes == kSourceDir + kNameFieldWidth && kOldTag == kOldAttributes + 2 &&
+                  kNewFileName == kOldTag + id3::kTagSize && kNewExtension == kNewFileName + kNameFieldWidth &&
+                  kNewDir == kNewExtension + 3 && kNewAttributeValue == kNewDir + kNameFieldWidth &&
+                  kNewTag == kNewAttributeValue + 2 && kNewTag + id3::kTagSize == kUndoRecordSize,
+              "the fields fill the record without gaps");
 
-// Over a record of blanks: the text's padding is there already.
+// The field's blanks, then the text over them: a fill of a width known here is a few wide
+// stores, where a fill of the padding's length alone would be a loop a word.
 void putText(UndoRecord::Bytes& b, std::size_t at, std::size_t width, std::string_view text) {
+    std::memset(b.data() + at, ' ', width);
     std::memcpy(b.data() + at, text.data(), std::min(width, text.size()));
 }
 
@@ -68,25 +76,19 @@ UndoRecord::Bytes UndoRecord::serialize() const {
 }
 
 void UndoRecord::serializeInto(Bytes& b, const Texts& t) const {
-    // The fields lie without gaps: the numbers and tags are written over a record of blanks
-    // (one copy, not a fill a text), and the texts over their padding.
-    static const Bytes kBlanks = [] {
-        Bytes blanks;
-        blanks.fill(' ');
-        return blanks;
-    }();
-    b = kBlanks;
+    // The fields lie without gaps, so each is written whole, the texts with their padding:
+    // no whole record of blanks is copied first.
     putInt(b, kTagChanged, tagChanged);
     putText(b, kOldName, kNameFieldWidth, t.oldName);
     putText(b, kOldExt, 3, t.oldExt);
     putText(b, kSourceDir, kNameFieldWidth, t.sourceDir);
     putInt(b, kOldAttributes, oldAttributes);
-    std::copy(oldTag.begin(), oldTag.end(), b.begin() + kOldTag);
+    std::memcpy(b.data() + kOldTag, oldTag.data(), oldTag.size());
     putText(b, kNewFileName, kNameFieldWidth, t.newFileName);
     putText(b, kNewExtension, 3, t.newExtension);
     putText(b, kNewDir, kNameFieldWidth, t.newDir);
     putInt(b, kNewAttributeValue, newAttributeValue);
-    std::copy(newTag.begin(), newTag.end(), b.begin() + kNewTag);
+    std::memcpy(b.data() + kNewTag, newTag.data(), newTag.size());
 }
 
 void UndoRecord::parseInto(const Bytes& b, UndoRecord& r, bool unpadded) {

@@ -79,10 +79,10 @@ template <std::size_t Bytes, std::size_t N>
 std::uint64_t getInt(const std::array<std::uint8_t, N>& b, std::size_t at) {
     return getInt<Bytes>(b.data(), at);
 }
-void putText(std::uint8_t* b, std::size_t at, const std::string& text, std::size_t width = kNameWidth) {
-    const std::size_t n = std::min(width, text.size());
-    std::memcpy(b + at, text.data(), n);
-    std::memset(b + at + n, ' ', width - n);
+// The field's blanks, then the text over them (a fill of a known width is a few wide stores).
+void putText(std::uint8_t* b, std::size_t at, std::string_view text, std::size_t width = kNameWidth) {
+    std::memset(b + at, ' ', width);
+    std::memcpy(b + at, text.data(), std::min(width, text.size()));
 }
 // Into the string's own room, without the padding.
 void getText(const std::uint8_t* b, std::size_t at, std::string& text, std::size_t width = kNameWidth) {
@@ -301,27 +301,17 @@ std::uint32_t UndoJournal::entryCount() {
     return static_cast<std::uint32_t>((length - kHeaderSize) / entrySize());
 }
 
-namespace {
-// An entry that holds nothing: zeros, and blanks where the texts go. An entry is written over
-// a copy of it, so that each text needs no padding of its own.
-const std::vector<std::uint8_t>& blankEntry() {
-    static const std::vector<std::uint8_t> blank = [] {
-        std::vector<std::uint8_t> b(entrySize(), 0);
-        for (const std::size_t at : {kOldNameAt, kSourceDirAt, kNewFileNameAt})
-            std::memset(b.data() + at, ' ', kNameWidth);
-        if (b.size() > kExactNewFileNameAt) std::memset(b.data() + kExactNewFileNameAt, ' ', kExactNameWidth);
-        return b;
-    }();
-    return blank;
-}
-// Over the blank entry's padding.
-void copyText(std::uint8_t* b, std::size_t at, std::string_view text, std::size_t width = kNameWidth) {
-    std::memcpy(b + at, text.data(), std::min(width, text.size()));
-}
-}  // namespace
-
+// Each field is written whole, the texts with their padding, and the one gap zeroed: no blank
+// entry is copied first only to be written over. Nothing past the entry is written.
+static_assert(kFlagsAt == kKindAt + 1 && kOldAttributesAt == kFlagsAt + 1 && kFingerprintAt == kOldAttributesAt + 2 &&
+                  kKeyAt == kFingerprintAt + 4 && kDeviceAt == kKeyAt + 8 && kInodeAt == kDeviceAt + 8 &&
+                  kSizeAt == kInodeAt + 8 && kModifiedAt == kSizeAt + 8 && kProducedDeviceAt == kModifiedAt + 8 &&
+                  kProducedInodeAt == kProducedDeviceAt + 8 && kOldTagAt == kProducedInodeAt + 8 &&
+                  kWrittenTagAt == kOldTagAt + id3::kTagSize && kOldNameAt == kWrittenTagAt + id3::kTagSize &&
+                  kSourceDirAt == kOldNameAt + kNameWidth && kNewFileNameAt == kSourceDirAt + kNameWidth &&
+                  kCreatedAt == kNewFileNameAt + kNameWidth && kLongestEntry == kExactNewFileNameAt + kExactNameWidth,
+              "only the gap before the exact name lies between the fields");
 void UndoJournal::encode(const JournalEntry& entry, const JournalNames& names, std::uint8_t* b) const {
-    std::memcpy(b, blankEntry().data(), entrySize());  // the gaps between the fields; nothing past the entry is written
     b[kKindAt] = entry.putBack ? kPutBack : kBegun;
     b[kFlagsAt] = entry.flags;
     putInt<2>(b, kOldAttributesAt, static_cast<std::uint16_t>(entry.oldAttributes));
@@ -330,12 +320,13 @@ void UndoJournal::encode(const JournalEntry& entry, const JournalNames& names, s
     putStatus(b, kDeviceAt, kInodeAt, kSizeAt, kModifiedAt, kCreatedAt, entry.source);
     putInt<8>(b, kProducedDeviceAt, entry.produced.device);
     putInt<8>(b, kProducedInodeAt, entry.produced.inode);
-    std::copy(entry.oldTag.begin(), entry.oldTag.end(), b + kOldTagAt);
-    std::copy(entry.writtenTag.begin(), entry.writtenTag.end(), b + kWrittenTagAt);
-    copyText(b, kOldNameAt, names.oldName);
-    copyText(b, kSourceDirAt, names.sourceDir);
-    copyText(b, kNewFileNameAt, names.newFileName);
-    if (entrySize() > kExactNewFileNameAt) copyText(b, kExactNewFileNameAt, names.exactNewFileName, kExactNameWidth);
+    std::memcpy(b + kOldTagAt, entry.oldTag.data(), entry.oldTag.size());
+    std::memcpy(b + kWrittenTagAt, entry.writtenTag.data(), entry.writtenTag.size());
+    putText(b, kOldNameAt, names.oldName);
+    putText(b, kSourceDirAt, names.sourceDir);
+    putText(b, kNewFileNameAt, names.newFileName);
+    std::memset(b + kCreatedAt + 8, 0, kExactNewFileNameAt - (kCreatedAt + 8));
+    if (entrySize() > kExactNewFileNameAt) putText(b, kExactNewFileNameAt, names.exactNewFileName, kExactNameWidth);
 }
 
 Error UndoJournal::write(std::uint32_t number, const JournalEntry& entry, const JournalNames& names) {

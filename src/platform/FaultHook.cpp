@@ -9,20 +9,18 @@ FaultHook& hook() {
     static FaultHook instance;
     return instance;
 }
-// Asked by every operation: a plain flag spares a look at the hook itself.
-bool hookSet = false;
 }  // namespace
+
+namespace detail {
+// Asked by every operation: a plain flag spares a look at the hook itself.
+bool faultHookOn = false;
+
+Error hookedFault(Operation operation, const std::string& path) { return hook()(operation, path); }
+}  // namespace detail
 
 void setFaultHook(FaultHook h) {
     hook() = std::move(h);
-    hookSet = static_cast<bool>(hook());
-}
-
-bool faultHookSet() { return hookSet; }
-
-Error injectedFault(Operation operation, const std::string& path) {
-    if (!hookSet) return {};
-    return hook()(operation, path);
+    detail::faultHookOn = static_cast<bool>(hook());
 }
 
 }  // namespace platform

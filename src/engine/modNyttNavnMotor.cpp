@@ -96,9 +96,11 @@ struct FileSlot {
     const std::string* directory = nullptr;
     std::string sourcePath;  // the two joined, once: every step asks for it
     std::string newName;
-    std::string newExt;
+    // The extensions are views of the list's name or of the options: both stay for the run.
+    std::string_view newExt;
     bool newDot = true;  // a kept extension of a name without a dot gets none
     std::string plannedName;  // its new name, checked
+    std::string targetPath;  // the destination and the planned name, joined once
     // The log forms of its names: views of the names themselves where the log keeps their
     // bytes, else of the conversions below. Neither the list's names nor the slots move.
     std::string_view oldNameLog, sourceDirLog, plannedNameLog;
@@ -109,6 +111,7 @@ struct FileSlot {
     // keeps them, uncopied.
     enum class Recorded : std::uint8_t { PassedOver, WhereItWas, Moved, Stranded };
     Recorded recorded = Recorded::PassedOver;
+    std::string_view oldExt, newExtension;  // the record's
     // Its attributes were not read: nothing of the run changes them, unless a retry clears them.
     bool attributesUnread = false;
     JournalEntry entry;
@@ -167,7 +170,6 @@ struct RenameEngine::Run : RunOfFile {
     FileSlot* in = &slots.front();
     std::string tagFileName, tagDirectory;  // the tag step's copies of the names, where tags are used
     platform::FileStatus tagStatus;  // what the dry run saw of it before its tag was read
-    std::string joinedTarget;  // see targetPlace
     std::string emptyTagFields;  // the tag fields its name parts found empty, for the report
     // The file's handle, opened once its entry was checked and only on the file checked (its
     // identity is entry.source's): the tag is read and written and the attributes are set
@@ -270,13 +272,12 @@ struct RenameEngine::Run : RunOfFile {
         return name;
     }
     void appendNewFileName(std::string& to) const {
-        to.append(in->newName).append(in->newDot ? "." : "").append(in->newExt);
+        to.append(in->newName);
+        if (in->newDot) to += '.';
+        to.append(in->newExt);
     }
-    // Where a new name puts the file, in a buffer kept from file to file.
-    FileActions::Place targetPlace(const std::string& newFileName) {
-        joinedTarget.assign(destination).append(newFileName);
-        return {destination, newFileName, joinedTarget};
-    }
+    // Where the planned name puts the file.
+    FileActions::Place targetPlace() const { return {destination, in->plannedName, in->targetPath}; }
 
     enum class Outcome { GoOn, SkipFile };
 
@@ -351,14 +352,14 @@ struct RenameEngine::Run : RunOfFile {
     void chooseExtension() {
         std::string_view base, ext;
         const bool hasDot = id3::SplitOldName(*in->fileName, base, ext);
-        in->record.oldExt = ext;
+        in->oldExt = ext;
         in->newDot = true;
         if (o.optExtOld) {
             in->newExt = ext;
             in->newDot = hasDot;
         } else {
             in->newExt = o.txtNewExt;
-            in->record.newExtension = in->newExt;
+            in->newExtension = in->newExt;
         }
     }
 
@@ -504,8 +505,9 @@ struct RenameEngine::Run : RunOfFile {
 
     // Rename step with the "If File Exists" handling of a taken target. The new name has
     // passed the checks of checkNewName.
-    void MoveToNewName(const std::string& newFileName) {
-        const FileActions::Place targetFile = targetPlace(newFileName);
+    void MoveToNewName() {
+        const FileActions::Place targetFile = targetPlace();
+        const std::string& newFileName = targetFile.name;
         const std::string& target = targetFile.path;
         if (staysPut(targetFile)) return;
         const bool otherVolume = in->entry.source.id.device != destinationId.device;
@@ -682,7 +684,8 @@ struct RenameEngine::Run : RunOfFile {
             in->newName = CutName(in->newName, kNewNameLimit);
             if (in->newName.size() < uncut) tell("the new name is cut to its first 246 characters");
         }
-        newFileName.assign(in->newName).append(in->newDot ? "." : "").append(in->newExt);
+        newFileName.clear();
+        appendNewFileName(newFileName);
         if (!IsSafeFileName(newFileName)) {
             report("not renamed: the new name \"" + newFileName + "\" is not a valid file name");
             return false;
@@ -699,6 +702,7 @@ struct RenameEngine::Run : RunOfFile {
             report("not renamed: the new name cannot be recorded for undo");
             return false;
         }
+        in->targetPath.assign(destination).append(newFileName);
         return true;
     }
 
@@ -718,7 +722,7 @@ struct RenameEngine::Run : RunOfFile {
     // The record of the file in hand, once its steps are done, into its bytes.
     void finishRecord(UndoRecord::Bytes& bytes) const {
         const UndoRecord& r = in->record;
-        UndoRecord::Texts t{in->oldNameLog, r.oldExt, in->sourceDirLog, {}, r.newExtension, {}};
+        UndoRecord::Texts t{in->oldNameLog, in->oldExt, in->sourceDirLog, {}, in->newExtension, {}};
         switch (in->recorded) {
         case FileSlot::Recorded::PassedOver: t.oldName = t.sourceDir = {}; break;
         case FileSlot::Recorded::WhereItWas:
@@ -804,9 +808,9 @@ struct RenameEngine::Run : RunOfFile {
         // that one was planned: the log's bytes do not depend on the slots.
         const auto leaveEarly = [&](const std::string& why) {
             if (&last != in) {
-                in->record.oldExt = last.record.oldExt;
+                in->oldExt = last.oldExt;
                 in->record.oldAttributes = last.record.oldAttributes;
-                in->record.newExtension = last.record.newExtension;
+                in->newExtension = last.newExtension;
                 in->record.newAttributeValue = last.record.newAttributeValue;
             }
             leaveAlone(why);
@@ -856,7 +860,7 @@ struct RenameEngine::Run : RunOfFile {
         if (!in->newName.empty() && !checkNewName())
             return false;
         if (nameFirst) {
-            const FileActions::Place target = targetPlace(in->plannedName);
+            const FileActions::Place target = targetPlace();
             if (!in->newName.empty() && target.path != source() && staysPut(target)) {
                 passOver();
                 return false;
@@ -867,7 +871,7 @@ struct RenameEngine::Run : RunOfFile {
         // A file that keeps its name, attributes and tag is not touched: nothing of it is read
         // for undo, which passes it over.
         if (!in->isLink && o.optAtribKeep && !o.optID3Change && !in->newName.empty() &&
-            staysPut(targetPlace(in->plannedName))) {
+            staysPut(targetPlace())) {
             tagFile.close();
             passOver();
             return false;
@@ -901,7 +905,7 @@ struct RenameEngine::Run : RunOfFile {
             else line.append("the parts in use give it no text");
             return;
         }
-        MoveToNewName(in->plannedName);
+        MoveToNewName();
     }
 
     std::uint32_t stagedCount = 0;  // slots planned for the batch

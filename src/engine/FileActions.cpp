@@ -56,6 +56,14 @@ const platform::DirectoryHandle* OpenDirectories::open(const std::string& prefix
 
 bool DiskActions::listDirectory(const std::string& directory) { return listings_.read(open(directory)); }
 
+const platform::DirectoryHandle* DiskActions::directoryOf(const Place& file) {
+    if (file.name.empty()) return nullptr;  // as OpenDirectories::of
+    if (file.opened && *file.opened) return *file.opened;
+    const platform::DirectoryHandle* directory = directories_.of(file);
+    if (file.opened) *file.opened = directory;
+    return directory;
+}
+
 void DiskActions::moved(const platform::DirectoryHandle& from, const std::string& fromName,
                         const platform::DirectoryHandle& to, const std::string& toName,
                         const platform::EntryStatus* seen) {
@@ -81,7 +89,7 @@ Error DiskActions::entryKind(const std::string& path, platform::EntryKind& kind)
 }
 
 Error DiskActions::entryKind(const Place& file, platform::EntryKind& kind) {
-    return entryKindIn(directories_.of(file), file.name, file.path, kind);
+    return entryKindIn(directoryOf(file), file.name, file.path, kind);
 }
 
 Error DiskActions::entryKindIn(const platform::DirectoryHandle* directory, const std::string& name,
@@ -124,8 +132,8 @@ Error DiskActions::fileStatus(const Place& file, platform::FileStatus& status) {
 }
 
 bool DiskActions::taken(const Place& from, const Place& to) {
-    const platform::DirectoryHandle* source = directories_.of(from);
-    const platform::DirectoryHandle* target = source ? directories_.of(to) : nullptr;
+    const platform::DirectoryHandle* source = directoryOf(from);
+    const platform::DirectoryHandle* target = source ? directoryOf(to) : nullptr;
     if (!target) return false;
     if (source->identity() == target->identity() && platform::foldCase(from.name) == platform::foldCase(to.name))
         return false;
@@ -180,8 +188,8 @@ Error DiskActions::renameNoReplace(const std::string& from, const std::string& t
 
 Error DiskActions::renameNoReplace(const Place& from, const Place& to, std::string* stranded) {
     const bool seen = seenAt(from.path);
-    const platform::DirectoryHandle* source = seen ? seenIn_ : directories_.of(from);
-    const platform::DirectoryHandle* target = source ? directories_.of(to) : nullptr;
+    const platform::DirectoryHandle* source = seen ? seenIn_ : directoryOf(from);
+    const platform::DirectoryHandle* target = source ? directoryOf(to) : nullptr;
     return renameIn(seen, source, from.name, from.path, target, to.name, to.path, stranded);
 }
 

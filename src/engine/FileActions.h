@@ -24,6 +24,10 @@ public:
         const std::string& directory;
         const std::string& name;
         const std::string& path;
+        // Where the caller keeps the directory's open handle for a run of files there (null
+        // until the disk's first call on one of them fills it in): the calls after that take
+        // it from here instead of looking the directory up by its path. nullptr: not kept.
+        const platform::DirectoryHandle** opened = nullptr;
     };
 
     virtual ~FileActions() = default;
@@ -119,6 +123,8 @@ private:
         return directories_.of(path, name);
     }
     const platform::DirectoryHandle* open(const std::string& prefix) { return directories_.open(prefix); }
+    // The open directory of a place: the one its caller keeps, else found and kept.
+    const platform::DirectoryHandle* directoryOf(const Place& file);
     // A rename from one name to another went through: the listings follow it. seen: what the
     // source was last seen as, where it was.
     void moved(const platform::DirectoryHandle& from, const std::string& fromName, const platform::DirectoryHandle& to,

@@ -251,7 +251,18 @@ struct RenameEngine::Run : RunOfFile {
 
     // Joined once per file: every step asks for it.
     const std::string& source() const { return in->sourcePath; }
-    FileActions::Place sourcePlace() const { return {*in->directory, *in->fileName, in->sourcePath}; }
+    // The disk's calls find a directory by its open handle, kept here for the source directory
+    // in hand (the list's files of one directory share its string) and for the destination.
+    const std::string* sourceOpenedFor = nullptr;
+    const platform::DirectoryHandle* sourceOpened = nullptr;
+    const platform::DirectoryHandle* destinationOpened = nullptr;
+    FileActions::Place sourcePlace() {
+        if (in->directory != sourceOpenedFor) {
+            sourceOpenedFor = in->directory;
+            sourceOpened = nullptr;
+        }
+        return {*in->directory, *in->fileName, in->sourcePath, &sourceOpened};
+    }
     // A file whose tag was written has changed even where it keeps its name: the user hears so.
     void report(const std::string& what) override {
         const bool changed = tags.written() && what.rfind("not renamed: ", 0) == 0;
@@ -277,7 +288,7 @@ struct RenameEngine::Run : RunOfFile {
         to.append(in->newExt);
     }
     // Where the planned name puts the file.
-    FileActions::Place targetPlace() const { return {destination, in->plannedName, in->targetPath}; }
+    FileActions::Place targetPlace() { return {destination, in->plannedName, in->targetPath, &destinationOpened}; }
 
     enum class Outcome { GoOn, SkipFile };
 

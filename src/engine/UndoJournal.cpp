@@ -202,8 +202,8 @@ void JournalEntry::clear() {
     source = {};
     produced = {};
     fingerprint = 0;
-    oldTag.fill(0);
-    writtenTag.fill(0);
+    oldTag = {};  // a fill of a known size: a few wide stores, not a call
+    writtenTag = {};
     for (std::string JournalEntry::*name : kNames) (this->*name).clear();
 }
 

@@ -63,6 +63,7 @@ std::size_t UnpaddedLength(std::string_view text) {
         return w ^ kBlankWord;
     };
     std::size_t n = text.size();
+    if (n == 0 || p[n - 1] != ' ') return n;  // no padding: a run's own names, as the journal's key takes them
     while (n >= 32 && (nonBlank(n - 32) | nonBlank(n - 24) | nonBlank(n - 16) | nonBlank(n - 8)) == 0) n -= 32;
     while (n >= 8 && nonBlank(n - 8) == 0) n -= 8;
     while (n > 0 && p[n - 1] == ' ') --n;

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <deque>
 #include <iterator>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -251,17 +252,23 @@ struct RenameEngine::Run : RunOfFile {
 
     // Joined once per file: every step asks for it.
     const std::string& source() const { return in->sourcePath; }
-    // The disk's calls find a directory by its open handle, kept here for the source directory
-    // in hand (the list's files of one directory share its string) and for the destination.
-    const std::string* sourceOpenedFor = nullptr;
-    const platform::DirectoryHandle* sourceOpened = nullptr;
+    // What is known of the source directory in hand. The list's files of one directory share
+    // its string, so a file with another string starts a new run of files, and the answers
+    // are asked again: its open handle (filled in by the disk's first call on a file there)
+    // and whether its volume keeps identities.
+    struct SourceDirectory {
+        const std::string* of = nullptr;
+        const platform::DirectoryHandle* opened = nullptr;
+        std::optional<bool> keepsIdentity;
+    } sourceDirectory;
+    SourceDirectory& sourceInHand() {
+        if (sourceDirectory.of != in->directory) sourceDirectory = {in->directory, nullptr, std::nullopt};
+        return sourceDirectory;
+    }
+    // The destination's handle, as the source's.
     const platform::DirectoryHandle* destinationOpened = nullptr;
     FileActions::Place sourcePlace() {
-        if (in->directory != sourceOpenedFor) {
-            sourceOpenedFor = in->directory;
-            sourceOpened = nullptr;
-        }
-        return {*in->directory, *in->fileName, in->sourcePath, &sourceOpened};
+        return {*in->directory, *in->fileName, in->sourcePath, &sourceInHand().opened};
     }
     // A file whose tag was written has changed even where it keeps its name: the user hears so.
     void report(const std::string& what) override {
@@ -428,8 +435,8 @@ struct RenameEngine::Run : RunOfFile {
         return tagFile.setAttributes(attributes);
     }
 
+    // Not under "Keep As Is".
     Error attributeStep() {
-        if (o.optAtribKeep) return {};
         newAttributes = ChosenAttributes(o);
         if (!act.pretends())
             if (Error e = checkedHandle()) return e;
@@ -445,27 +452,26 @@ struct RenameEngine::Run : RunOfFile {
         return it->second;
     }
 
-    bool keepsIdentity(const std::string& dir) {
-        // Files of one directory mostly follow each other: the last answer is at hand.
-        if (keepsIdentityOf_ == dir) return keepsIdentity_;
-        const auto [it, added] = directoryKeepsIdentity.try_emplace(dir, true);
-        if (added) it->second = platform::keepsFileIdentity(dir);
-        keepsIdentityOf_ = dir;
-        keepsIdentity_ = it->second;
-        return keepsIdentity_;
+    // Whether the source directory's volume keeps identities (asked once a directory).
+    bool keepsIdentity() {
+        std::optional<bool>& keeps = sourceInHand().keepsIdentity;
+        if (!keeps) {
+            const auto [it, added] = directoryKeepsIdentity.try_emplace(*in->directory, true);
+            if (added) it->second = platform::keepsFileIdentity(*in->directory);
+            keeps = it->second;
+        }
+        return *keeps;
     }
-    std::string keepsIdentityOf_;
-    bool keepsIdentity_ = true;
 
     // Where identity cannot tell the file again later (another volume, FAT), its content must.
-    bool needsFingerprint(bool otherVolume) { return otherVolume || !keepsIdentity(*in->directory); }
+    bool needsFingerprint(bool otherVolume) { return otherVolume || !keepsIdentity(); }
 
     // A dry run takes what an earlier one read of the file's tag, while the file is as it was
     // then; only on volumes whose identities tell a file from its successor. True: what the
     // names read is to be kept.
     bool recallTags(platform::EntryKind kind, const Error& kindError) {
         if (!act.pretends() || !tagsUsed || kindError || kind != platform::EntryKind::RegularFile ||
-            !keepsIdentity(*in->directory) || act.fileStatus(source(), tagStatus))
+            !keepsIdentity() || act.fileStatus(source(), tagStatus))
             return false;
         engine.dryRunTags_.recall(in->number - 1, source(), tagStatus, engine.tagState_.sharedRead);
         return true;
@@ -898,7 +904,10 @@ struct RenameEngine::Run : RunOfFile {
         if (in->isLink) {
             linkSteps();
         } else {
-            if (trapped("changing the attributes", [&] { return attributeStep(); }) == Outcome::SkipFile) return;
+            // Under "Keep As Is" there is no step to trap; a failed journal stops the file all the same.
+            if (journalFailure) return;
+            if (!o.optAtribKeep && trapped("changing the attributes", [&] { return attributeStep(); }) == Outcome::SkipFile)
+                return;
             if (o.optID3Change && !tags.write()) return;
         }
         tagFile.close();

@@ -469,14 +469,19 @@ bool UndoJournal::readNotes(std::vector<JournalNote>& notes) {
 
 platform::TemporaryNameNote UndoJournal::temporaryNames(std::uint32_t slot) {
     return [this, slot](const std::string& from, const std::string& temporary, bool copy) {
-        JournalNote note;
-        note.kind = copy ? JournalNote::TemporaryCopy : JournalNote::TemporaryName;
-        note.slot = slot;
-        note.from = from;
-        note.to = temporary;
-        if (!copy) platform::fileStatus(from, note.moved);
-        return addNote(note);
+        return noteTemporaryName(slot, from, temporary, copy);
     };
+}
+
+Error UndoJournal::noteTemporaryName(std::uint32_t slot, const std::string& from, const std::string& temporary,
+                                     bool copy) {
+    JournalNote note;
+    note.kind = copy ? JournalNote::TemporaryCopy : JournalNote::TemporaryName;
+    note.slot = slot;
+    note.from = from;
+    note.to = temporary;
+    if (!copy) platform::fileStatus(from, note.moved);
+    return addNote(note);
 }
 
 std::uint32_t FingerprintOf(const std::string& path, std::uint64_t length) {

@@ -153,6 +153,9 @@ public:
     bool temporariesNoted() const { return temporariesNoted_; }
     // Notes every name of our own that a move of the file of this entry makes.
     platform::TemporaryNameNote temporaryNames(std::uint32_t slot);
+    // One such name, for the file of entry slot.
+    platform::Error noteTemporaryName(std::uint32_t slot, const std::string& from, const std::string& temporary,
+                                      bool copy);
 
 private:
     platform::File file_;

@@ -494,6 +494,13 @@ struct RenameEngine::Run : RunOfFile {
         if (destinationIgnoresCase) runNames.insert(platform::foldCase(target));
     }
 
+    // Notes each name of our own that the move of the file in hand makes: made once a run,
+    // not once a file.
+    const platform::TemporaryNameNote movingNote = [this](const std::string& from, const std::string& temporary,
+                                                          bool copy) {
+        return journal.noteTemporaryName(in->number, from, temporary, copy);
+    };
+
     // A letter-case rename through a temporary name could neither finish nor go back: the
     // record says where the file is, so that Undo gives it its name back.
     void strandedAt(const std::string& path, const Error& e) {
@@ -534,7 +541,7 @@ struct RenameEngine::Run : RunOfFile {
         }
         if (noteChange(otherVolume ? JournalEntry::OtherVolume : 0)) return;
         std::optional<platform::NotingTemporaryNames> noting;
-        if (!act.pretends()) noting.emplace(journal.temporaryNames(in->number));
+        if (!act.pretends()) noting.emplace(&movingNote);
 
         // Each remedy is tried once: clearing the attributes, and making room at the target.
         ClearedAttributes cleared;

@@ -4,17 +4,19 @@
 
 namespace platform {
 namespace {
-thread_local TemporaryNameNote current;
+thread_local const TemporaryNameNote* current = nullptr;
 }  // namespace
 
-NotingTemporaryNames::NotingTemporaryNames(TemporaryNameNote note) : previous_(std::move(current)) {
-    current = std::move(note);
+NotingTemporaryNames::NotingTemporaryNames(TemporaryNameNote note) : own_(std::move(note)), previous_(current) {
+    current = &own_;
 }
 
-NotingTemporaryNames::~NotingTemporaryNames() { current = std::move(previous_); }
+NotingTemporaryNames::NotingTemporaryNames(const TemporaryNameNote* kept) : previous_(current) { current = kept; }
+
+NotingTemporaryNames::~NotingTemporaryNames() { current = previous_; }
 
 Error noteTemporaryName(const std::string& from, const std::string& temporary, bool copy) {
-    return current ? current(from, temporary, copy) : Error{};
+    return current && *current ? (*current)(from, temporary, copy) : Error{};
 }
 
 }  // namespace platform

@@ -17,12 +17,16 @@ using TemporaryNameNote = std::function<Error(const std::string& from, const std
 class NotingTemporaryNames {
 public:
     explicit NotingTemporaryNames(TemporaryNameNote note);
+    // The same with a note its caller keeps for longer than this lives, used uncopied: a
+    // caller that notes around every file makes its note once.
+    explicit NotingTemporaryNames(const TemporaryNameNote* kept);
     ~NotingTemporaryNames();
     NotingTemporaryNames(const NotingTemporaryNames&) = delete;
     NotingTemporaryNames& operator=(const NotingTemporaryNames&) = delete;
 
 private:
-    TemporaryNameNote previous_;
+    TemporaryNameNote own_;
+    const TemporaryNameNote* previous_;
 };
 
 // Called by the platform right before it makes a temporary name.

@@ -822,7 +822,7 @@ struct RenameEngine::Run : RunOfFile {
         fileNotes.clear();
         moved = false;
         tagFile.close();
-        tagOpenError = {};
+        if (tagOpenError) tagOpenError = {};  // mostly there is none to clear
         rewrittenAs = {};
         emptyTagFields.clear();
         // The name parts and WriteTag read this file's tag one after the other: once is enough.
@@ -863,11 +863,8 @@ struct RenameEngine::Run : RunOfFile {
         // file are tried first: a file whose name is taken is left without being asked at all.
         const bool nameFirst = !tagsUsed && o.optExistingLeave && lastTaken && o.optAtribKeep;
         platform::EntryKind kind{};
-        Error kindError;
-        if (!nameFirst) {
-            kindError = act.entryKind(sourcePlace(), kind);
-            if (!kindError && kind == platform::EntryKind::RegularFile) if (tagsUsed) tags.open();
-        }
+        Error kindError = nameFirst ? Error{} : act.entryKind(sourcePlace(), kind);
+        if (!nameFirst && !kindError && kind == platform::EntryKind::RegularFile && tagsUsed) tags.open();
 
         const bool keepTags = !nameFirst && recallTags(kind, kindError);
         in->newName.clear();
@@ -979,7 +976,7 @@ struct RenameEngine::Run : RunOfFile {
         for (std::string& line : in->lines) problems.push_back(std::move(line));
         in->lines.clear();
         tagFile.close();  // the last file's, where a retry opened it
-        tagOpenError = {};
+        if (tagOpenError) tagOpenError = {};  // mostly there is none to clear
         moved = false;
         entryWritten = in->changes;
         if (in->changes && !journalFailure) actOnFile();

@@ -84,7 +84,7 @@ void DiskActions::moved(const platform::DirectoryHandle& from, const std::string
 }
 
 Error DiskActions::entryKind(const std::string& path, platform::EntryKind& kind) {
-    std::string& name = seenName_;
+    std::string& name = name_;
     return entryKindIn(directoryOf(path, name), name, path, kind);
 }
 
@@ -104,9 +104,9 @@ Error DiskActions::entryKindIn(const platform::DirectoryHandle* directory, const
         if (!platform::fileStatus(path, seen_.status)) seenPath_ = path;
         return {};
     }
-    seenName_ = name;
-    if (Error e = directory->entry(seenName_, seen_)) return e;
-    seenPath_ = path;
+    if (Error e = directory->entry(name, seen_)) return e;
+    seenPath_ = path;  // name is its end, as a place's is
+    seenNameLength_ = name.size();
     kind = seen_.kind;
     return {};
 }
@@ -144,7 +144,7 @@ bool DiskActions::taken(const Place& from, const Place& to) {
 Error DiskActions::openFile(const std::string& path, platform::File::Mode mode, platform::File& file,
                              const platform::FileId* expected) {
     const bool seen = seenAt(path);
-    std::string& name = seen ? seenName_ : name_;
+    std::string& name = seen ? seenName() : name_;
     const platform::DirectoryHandle* directory = seen ? seenIn_ : directoryOf(path, name);
     if (expected) return directory ? file.open(*directory, name, mode, *expected) : file.open(path, mode, *expected);
     return directory ? file.open(*directory, name, mode) : file.open(path, mode);
@@ -152,7 +152,7 @@ Error DiskActions::openFile(const std::string& path, platform::File::Mode mode, 
 
 Error DiskActions::getAttributes(const std::string& path, std::uint16_t& attributes, bool* stored) {
     if (!seenAt(path)) return platform::getAttributes(path, attributes, stored);
-    return seenIn_->getAttributes(seenName_, seen_, attributes, stored, &path);
+    return seenIn_->getAttributes(seenName(), seen_, attributes, stored, &path);
 }
 
 Error DiskActions::setAttributes(const std::string& path, std::uint16_t attributes, bool unstored) {
@@ -179,7 +179,7 @@ Error DiskActions::fileIdentity(const std::string& path, platform::FileId& id) {
 Error DiskActions::renameNoReplace(const std::string& from, const std::string& to, std::string* stranded) {
     // The source is mostly the entry just seen: where it is is known.
     const bool seen = seenAt(from);
-    std::string& fromName = seen ? seenName_ : name_;
+    std::string& fromName = seen ? seenName() : name_;
     const platform::DirectoryHandle* source = seen ? seenIn_ : directoryOf(from, fromName);
     std::string& toName = otherName_;
     const platform::DirectoryHandle* target = source ? directoryOf(to, toName) : nullptr;

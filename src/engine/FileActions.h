@@ -129,9 +129,15 @@ private:
     // source was last seen as, where it was.
     void moved(const platform::DirectoryHandle& from, const std::string& fromName, const platform::DirectoryHandle& to,
                const std::string& toName, const platform::EntryStatus* seen);
-    // Whether path is the entry seen last through its open directory: seenIn_ and seenName_
+    // Whether path is the entry seen last through its open directory: seenIn_ and seenName()
     // then say where it is, with no lookup.
     bool seenAt(const std::string& path) const { return seenIn_ && path == seenPath_; }
+    // The seen entry's name in its directory: the end of its path, taken from there only
+    // when a call by path needs it (most runs ask by place, with the name at hand).
+    std::string& seenName() {
+        seenName_.assign(seenPath_, seenPath_.size() - seenNameLength_);
+        return seenName_;
+    }
 
     OpenDirectories directories_;
     DirectoryListings listings_;
@@ -139,7 +145,8 @@ private:
     std::string seenPath_;  // empty: nothing seen, or changed since
     platform::EntryStatus seen_;
     const platform::DirectoryHandle* seenIn_ = nullptr;  // nullptr: seen by path
-    std::string seenName_;
+    std::size_t seenNameLength_ = 0;
+    std::string seenName_;  // see seenName()
 };
 
 // Reads the disk, writes nothing: renames and replacements are kept in memory and answer every

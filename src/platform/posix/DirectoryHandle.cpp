@@ -22,10 +22,14 @@ FileId idOf(const struct stat& st) {
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
-// The test hook sees the whole path; it is joined only when a hook is set.
-Error fault(Operation operation, const DirectoryHandle& directory, const std::string& name) {
-    if (!faultHookSet()) return {};
+// The test hook sees the whole path; it is joined only when a hook is set, out of line, so
+// that the check alone is what every call pays.
+Error hookedFault(Operation operation, const DirectoryHandle& directory, const std::string& name) {
     return injectedFault(operation, directory.pathOf(name));
+}
+inline Error fault(Operation operation, const DirectoryHandle& directory, const std::string& name) {
+    if (!faultHookSet()) return {};
+    return hookedFault(operation, directory, name);
 }
 
 // A name missing from a directory that is open is a file not found: no need to ask, as the

@@ -2,6 +2,7 @@
 
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace engine {
@@ -9,8 +10,8 @@ namespace engine {
 ConversionList::Entry::Entry(std::string name, std::string directory)
     : Entry(std::move(name), std::make_shared<const std::string>(std::move(directory))) {}
 
-std::size_t ConversionList::hashOf(const std::string& name, std::size_t directoryHash) {
-    const std::size_t h = std::hash<std::string>()(name);
+std::size_t ConversionList::hashOf(std::string_view name, std::size_t directoryHash) {
+    const std::size_t h = std::hash<std::string_view>()(name);
     return h ^ (directoryHash + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
 }
 
@@ -19,11 +20,11 @@ std::uint32_t checkOf(std::size_t hash) { return static_cast<std::uint32_t>(stat
 std::size_t directoryHashOf(const std::string& directory) { return std::hash<std::string>()(directory); }
 }  // namespace
 
-bool ConversionList::contains(const std::string& name, const std::string& directory) const {
+bool ConversionList::contains(std::string_view name, const std::string& directory) const {
     return contains(name, directory, hashOf(name, directoryHashOf(directory)));
 }
 
-bool ConversionList::contains(const std::string& name, const std::string& directory, std::size_t hash) const {
+bool ConversionList::contains(std::string_view name, const std::string& directory, std::size_t hash) const {
     if (index_.empty()) return false;
     const std::size_t mask = index_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -42,7 +43,7 @@ void ConversionList::indexAt(std::size_t hash, std::uint32_t position) {
     index_[i] = Slot{position + 1, checkOf(hash)};
 }
 
-ConversionList::AddResult ConversionList::add(const std::string& name, const std::string& directory) {
+ConversionList::AddResult ConversionList::add(std::string_view name, const std::string& directory) {
     // Files come mostly a directory at a time: the last entry's directory, and its hash, are
     // the ones asked for.
     const bool lastDirectory = !entries_.empty() && entries_.back().directory() == directory;
@@ -52,16 +53,25 @@ ConversionList::AddResult ConversionList::add(const std::string& name, const std
     if (contains(name, directory, hash)) return AddResult::Duplicate;
     if (full()) return AddResult::Full;
     std::shared_ptr<const std::string> shared = lastDirectory ? entries_.back().directory_ : sharedCopy(directory);
-    entries_.emplace_back(name, std::move(shared));
+    entries_.emplace_back(std::string(name), std::move(shared));
     lastDirectoryHash_ = directoryHash;
-    if (entries_.size() * 2 > index_.size()) reindex();  // grown to twice its size
+    if (entries_.size() * 2 > index_.size()) reindex(entries_.size());  // grown to twice its size
     else indexAt(hash, static_cast<std::uint32_t>(entries_.size() - 1));
     return AddResult::Added;
 }
 
-void ConversionList::reindex() {
+void ConversionList::reserve(std::size_t count) {
+    const std::size_t most = kMaxEntries;
+    count = std::min(count, most);
+    // A caller reserving a few at a time (one named file after another) must not reallocate
+    // at every call: the entries grow at least twofold, the index by powers of two.
+    if (count > entries_.capacity()) entries_.reserve(std::min(most, std::max(count, entries_.capacity() * 2)));
+    if (count * 2 > index_.size()) reindex(count);
+}
+
+void ConversionList::reindex(std::size_t count) {
     std::size_t size = 16;
-    while (size < entries_.size() * 2) size *= 2;
+    while (size < count * 2) size *= 2;
     index_.assign(size, Slot{});
     const std::string* directory = nullptr;  // one hash a run of entries of one directory
     for (std::size_t i = 0; i < entries_.size(); ++i) {
@@ -96,7 +106,7 @@ void ConversionList::removePositions(const std::vector<int>& ascendingPositions)
         ++kept;
     }
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(kept), entries_.end());
-    reindex();
+    reindex(entries_.size());
 }
 
 void ConversionList::reorder(const std::vector<int>& order) {
@@ -104,7 +114,7 @@ void ConversionList::reorder(const std::vector<int>& order) {
     reordered.reserve(entries_.size());
     for (int from : order) reordered.push_back(std::move(entries_[static_cast<std::size_t>(from)]));
     entries_ = std::move(reordered);
-    reindex();
+    reindex(entries_.size());
 }
 
 void ConversionList::clear() {

@@ -37,9 +37,12 @@ public:
     const Entry& at(int i) const { return entries_[static_cast<std::size_t>(i)]; }
     const std::vector<Entry>& entries() const { return entries_; }
 
-    bool contains(const std::string& name, const std::string& directory) const;
+    bool contains(std::string_view name, const std::string& directory) const;
     enum class AddResult { Added, Duplicate, Full };
-    AddResult add(const std::string& name, const std::string& directory);
+    AddResult add(std::string_view name, const std::string& directory);
+    // Room for this many entries in all (no more than the list holds), so that a caller
+    // adding a listing it has counted does not regrow the entries and the index on the way.
+    void reserve(std::size_t count);
     // Removes the given positions (ascending, each once) in one pass; order of the rest kept.
     void removePositions(const std::vector<int>& ascendingPositions);
     // Puts the entries in a new order: position i gets the entry that was at order[i]. order
@@ -48,8 +51,8 @@ public:
     void clear();
 
 private:
-    static std::size_t hashOf(const std::string& name, std::size_t directoryHash);
-    bool contains(const std::string& name, const std::string& directory, std::size_t hash) const;
+    static std::size_t hashOf(std::string_view name, std::size_t directoryHash);
+    bool contains(std::string_view name, const std::string& directory, std::size_t hash) const;
     // Positions by the hash of their pair, in one array probed in turn from the hash's slot
     // (no node of its own for each entry, which a list of 32,767 files paid for in allocations
     // and cache misses); at most half full. The index holds no copy of any name.
@@ -57,7 +60,8 @@ private:
         std::uint32_t position = 0;  // in entries_, plus one; 0 for an empty slot
         std::uint32_t check = 0;     // the hash's upper half, which tells most others apart unread
     };
-    void reindex();
+    // Sizes the index for count entries (at most half full) and files every entry in it again.
+    void reindex(std::size_t count);
     void indexAt(std::size_t hash, std::uint32_t position);
     // The list's copy of a directory, made with its first entry.
     std::shared_ptr<const std::string> sharedCopy(const std::string& directory);

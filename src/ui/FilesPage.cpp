@@ -533,6 +533,7 @@ void FilesPage::cmdAdd1_Click() {
     // Names added go to lstrem1; the source list stays as it is until all are tried.
     std::unordered_map<std::string, int> lstrem1;
     bool full = false;
+    list_.reserve(static_cast<std::size_t>(list_.size()) + rows.size());
     for (int row : rows) {
         const std::string& name = names[static_cast<std::size_t>(row)];
         const auto result = list_.add(name, directory);
@@ -569,6 +570,7 @@ void FilesPage::cmdAddAll_Click() {
     const std::string directory = storedSourceDirectory();
     // The source list empties, duplicates included; only names that did not fit stay.
     std::vector<std::string> notFitted;
+    list_.reserve(static_cast<std::size_t>(list_.size()) + sourceModel_->names().size());
     for (const std::string& name : sourceModel_->names())
         if (list_.add(name, directory) == engine::ConversionList::AddResult::Full) notFitted.push_back(name);
     const bool full = !notFitted.empty();
@@ -651,6 +653,7 @@ void FilesPage::addNamed(const std::vector<std::string>& names, bool showFirst) 
         }
         if (firstDirectory.empty()) firstDirectory = directory;
         const std::string stored = engine::StoredDirectory(directory);
+        list_.reserve(static_cast<std::size_t>(list_.size()) + files.size());
         for (const std::string& file : files) {
             const auto result = list_.add(file, stored);
             if (result == engine::ConversionList::AddResult::Full) {

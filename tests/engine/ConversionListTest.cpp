@@ -77,6 +77,26 @@ TEST(ConversionList, HoldsAtMost32767Entries) {
     EXPECT_EQ(list.size(), 32767);
 }
 
+// Room reserved ahead, at any point and of any size, changes no answer: the entries already
+// there are found again, and the limit holds however much was asked for.
+TEST(ConversionList, ReservingRoomChangesNoAnswer) {
+    ConversionList grown, reserved;
+    const auto both = [&](const std::string& name, const std::string& directory) {
+        const auto answer = grown.add(name, directory);
+        ASSERT_EQ(reserved.add(name, directory), answer) << name << " in " << directory;
+    };
+    for (int i = 0; i < 40; ++i) both(std::to_string(i), "/d/");
+    reserved.reserve(1000);  // past the index's size, with entries in it
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(reserved.contains(std::to_string(i), "/d/")) << i;
+    reserved.reserve(3);  // less than it holds
+    for (int i = 20; i < 2000; ++i) both(std::to_string(i), i % 3 == 0 ? "/e/" : "/d/");
+    reserved.reserve(static_cast<std::size_t>(ConversionList::kMaxEntries) * 4);
+    for (int i = 0; i < ConversionList::kMaxEntries + 10; ++i) both("f" + std::to_string(i), "/f/");
+    both("7", "/d/");
+    ASSERT_EQ(reserved.size(), ConversionList::kMaxEntries);
+    for (int i = 0; i < reserved.size(); i += 97) EXPECT_EQ(reserved.at(i), grown.at(i)) << i;
+}
+
 TEST(ConversionList, StoredDirectoryEndsWithOneSeparator) {
     const std::string sep(1, platform::kSeparator);
     EXPECT_EQ(engine::StoredDirectory(sep), sep);

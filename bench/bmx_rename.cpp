@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -19,6 +20,7 @@
 #include <sys/stat.h>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -35,6 +37,23 @@ struct Console : engine::UserInterface {
     void refreshSourceList() override {}
     void setUndoEnabled(bool) override {}
 };
+
+// A listed name: where it is in the buffer of names, and its first bytes as a number that
+// orders as they do (unsigned, zero past the end), so that most comparisons of the sort end
+// there, without reading the names.
+constexpr std::size_t kHeadBytes = 8;
+struct Listed {
+    std::uint64_t head;
+    std::uint32_t offset;
+    std::uint32_t length;
+};
+
+std::uint64_t headOf(std::string_view name) {
+    std::uint64_t head = 0;
+    for (std::size_t i = 0; i < kHeadBytes; ++i)
+        head = head << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+    return head;
+}
 
 int usage(const char* self) {
     std::fprintf(stderr,
@@ -94,8 +113,10 @@ int main(int argc, char** argv) {
     o.dirDest = fs::absolute(dirs[1]).lexically_normal().string();
 
     // Listed with readdir, as the peers list: std::filesystem builds a whole path for every
-    // entry, which cost more than GO's own work on a file whose name is taken.
-    std::vector<std::string> names;
+    // entry, which cost more than GO's own work on a file whose name is taken. The names go
+    // into one buffer, not a string each, and are put in byte order there.
+    std::string buffer;
+    std::vector<Listed> listed;
     DIR* d = ::opendir(dirs[0].c_str());
     if (!d) {
         std::fprintf(stderr, "%s: %s\n", dirs[0].c_str(), std::strerror(errno));
@@ -106,14 +127,27 @@ int main(int argc, char** argv) {
         const bool regular = e->d_type == DT_REG ||
                              (e->d_type == DT_UNKNOWN && ::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
                               S_ISREG(st.st_mode));
-        if (regular) names.emplace_back(e->d_name);
+        if (!regular) continue;
+        const std::string_view name(e->d_name);
+        listed.push_back({headOf(name), static_cast<std::uint32_t>(buffer.size()), static_cast<std::uint32_t>(name.size())});
+        buffer.append(name);
     }
     ::closedir(d);
-    std::sort(names.begin(), names.end());
+    std::sort(listed.begin(), listed.end(), [&buffer](const Listed& a, const Listed& b) {
+        if (a.head != b.head) return a.head < b.head;
+        // The same first bytes: the rest decides, then the length (a name before its longer ones).
+        const std::size_t common = std::min(a.length, b.length);
+        const int order = common <= kHeadBytes ? 0
+                                               : std::memcmp(buffer.data() + a.offset + kHeadBytes,
+                                                             buffer.data() + b.offset + kHeadBytes, common - kHeadBytes);
+        return order != 0 ? order < 0 : a.length < b.length;
+    });
     const std::string stored = engine::StoredDirectory(fs::absolute(dirs[0]).lexically_normal().string());
     engine::ConversionList list;
-    for (const auto& n : names)
-        if (list.add(n, stored) == engine::ConversionList::AddResult::Full) break;
+    list.reserve(listed.size());
+    for (const Listed& n : listed)
+        if (list.add(std::string_view(buffer.data() + n.offset, n.length), stored) == engine::ConversionList::AddResult::Full)
+            break;
     eng.Go(o, list);
     // Taken targets are reported by design in the "every target taken" jobs: not a failure.
     return 0;

@@ -8,7 +8,7 @@ namespace engine {
 
 namespace {
 
-std::size_t hashOf(std::string_view name) { return std::hash<std::string_view>()(name); }
+std::uint32_t hashOf(std::string_view name) { return static_cast<std::uint32_t>(std::hash<std::string_view>()(name)); }
 
 }  // namespace
 
@@ -18,30 +18,41 @@ void DirectoryListings::Names::reserve(std::size_t count) {
     if (size <= slots_.size()) return;
     std::vector<Slot> old(size);
     old.swap(slots_);
-    for (const Slot& s : old)
-        if (s.name) slots_[slotOf({s.name, s.length}, s.hash)] = s;
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+        if (s.position == 0) continue;
+        std::size_t i = s.hash & mask;
+        while (slots_[i].position != 0) i = (i + 1) & mask;
+        slots_[i] = s;
+    }
 }
 
-std::size_t DirectoryListings::Names::slotOf(std::string_view name, std::size_t hash) const {
+std::size_t DirectoryListings::Names::slotOf(std::string_view name, std::uint32_t hash) {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& s = slots_[i];
-        if (!s.name || (s.hash == hash && std::string_view(s.name, s.length) == name)) return i;
+        if (s.position == 0) return i;
+        if (s.hash != hash) continue;
+        const Entry& e = entryAt(s.position);
+        if (std::string_view(e.name, e.length) == name) return i;
     }
 }
 
 DirectoryListings::Listed* DirectoryListings::Names::find(std::string_view name) {
     if (slots_.empty()) return nullptr;
-    Slot& s = slots_[slotOf(name, hashOf(name))];
-    return s.name ? &s.listed : nullptr;
+    const Slot& s = slots_[slotOf(name, hashOf(name))];
+    return s.position != 0 ? &entryAt(s.position).listed : nullptr;
 }
 
 void DirectoryListings::Names::add(std::string_view name, const Listed& entry) {
     if (used_ + 1 > slots_.size() / 4 * 3) reserve(used_ + 1);
-    const std::size_t hash = hashOf(name);
+    const std::uint32_t hash = hashOf(name);
     Slot& s = slots_[slotOf(name, hash)];
-    if (s.name) return;
-    s = {hash, name.data(), name.size(), entry};
+    if (s.position != 0) return;
+    if (entries_ % kChunk == 0) chunks_.push_back(std::make_unique<Entry[]>(kChunk));
+    ++entries_;
+    entryAt(entries_) = {name.data(), name.size(), entry};
+    s = {entries_, hash};
     ++used_;
 }
 
@@ -49,10 +60,10 @@ void DirectoryListings::Names::erase(std::string_view name) {
     if (slots_.empty()) return;
     const std::size_t mask = slots_.size() - 1;
     std::size_t hole = slotOf(name, hashOf(name));
-    if (!slots_[hole].name) return;
+    if (slots_[hole].position == 0) return;
     // Later slots of the run move back into the hole where it lies between their own slot and
     // where they are, so that no lookup stops at a free slot short of its name.
-    for (std::size_t i = (hole + 1) & mask; slots_[i].name; i = (i + 1) & mask) {
+    for (std::size_t i = (hole + 1) & mask; slots_[i].position != 0; i = (i + 1) & mask) {
         const std::size_t home = slots_[i].hash & mask;
         if (((i - home) & mask) >= ((i - hole) & mask)) {
             slots_[hole] = slots_[i];

@@ -5,6 +5,7 @@
 #include "platform/DirectoryHandle.h"
 
 #include <cstdint>
+#include <memory>
 #include <memory_resource>
 #include <string>
 #include <string_view>
@@ -28,10 +29,13 @@ public:
         bool kindKnown = false;
         platform::EntryKind kind = platform::EntryKind::Other;
     };
-    // A directory's names in one open table (linear probing): a slot holds the name's hash,
-    // where the name is kept and what is listed at it. A lookup in a directory of tens of
-    // thousands of names touches a slot or two and the name, where a node-based table went
-    // from its bucket to the node before, the node and the name, each a cache miss.
+    // A directory's names in one open table (linear probing) of small slots: a slot holds
+    // where the name's entry is and the low half of its hash, which gives the slot the entry
+    // belongs in and tells most other names apart unread. At tens of thousands of names a
+    // lookup misses the cache at its slot, the entry and the name; with slots of eight bytes
+    // the table stays small enough to be mostly in the cache, and the entries, kept in the
+    // order added, lie near those looked at just before. An entry taken away stays where it
+    // is, unreached: its place keeps the entries after it where they are.
     class Names {
     public:
         void reserve(std::size_t count);
@@ -42,14 +46,22 @@ public:
         std::size_t size() const { return used_; }
 
     private:
-        struct Slot {
-            std::size_t hash = 0;
-            const char* name = nullptr;  // nullptr: free
-            std::size_t length = 0;
+        struct Entry {
+            const char* name;
+            std::size_t length;
             Listed listed;
         };
-        std::size_t slotOf(std::string_view name, std::size_t hash) const;  // its slot, or a free one
+        struct Slot {
+            std::uint32_t position = 0;  // of the entry, plus one; 0: free
+            std::uint32_t hash = 0;      // the low half of the name's
+        };
+        static constexpr std::size_t kChunk = 1024;  // entries a block; blocks never move
+        Entry& entryAt(std::uint32_t position) { return chunks_[(position - 1) / kChunk][(position - 1) % kChunk]; }
+        // The name's slot, or the free one where it would go.
+        std::size_t slotOf(std::string_view name, std::uint32_t hash);
         std::vector<Slot> slots_;  // a power of two of them, at most three quarters used
+        std::vector<std::unique_ptr<Entry[]>> chunks_;
+        std::uint32_t entries_ = 0;  // made so far, those taken away included
         std::size_t used_ = 0;
     };
     struct Listing {

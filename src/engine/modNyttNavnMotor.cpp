@@ -1,6 +1,7 @@
 #include "engine/modNyttNavnMotor.h"
 
 #include "engine/FileActions.h"
+#include "engine/FileIdSet.h"
 #include "engine/ID3v2UndoStore.h"
 #include "engine/NewName.h"
 #include "engine/Report.h"
@@ -136,7 +137,7 @@ struct RenameEngine::Run : RunOfFile {
     bool destinationOtherDevice = false;
     // Identity of every file of this run: a taken target that is one of them is never
     // deleted or renamed aside. Under "Don't rename file" nothing is, so it stays empty.
-    std::unordered_set<platform::FileId, platform::FileIdHash> runFiles;
+    FileIdSet runFiles;
     // The same by case-folded path, for directories that ignore letter case: exFAT or FAT
     // through FUSE gives every spelling of a name an identity of its own.
     std::unordered_set<std::string> runNames;
@@ -479,7 +480,7 @@ struct RenameEngine::Run : RunOfFile {
 
     bool isRunFile(const std::string& path) const {
         platform::FileId id;
-        if (!act.fileIdentity(path, id) && runFiles.count(id) != 0) return true;
+        if (!act.fileIdentity(path, id) && runFiles.contains(id)) return true;
         return destinationIgnoresCase && runNames.count(platform::foldCase(path)) != 0;
     }
 
@@ -653,7 +654,7 @@ struct RenameEngine::Run : RunOfFile {
         // of this run after all (the listing answered before), it stays.
         bool runFile = false;
         const bool reserved = trash.reserve(target, place, nullptr, [&](const platform::TrashPlace& p) {
-            runFile = runFiles.count(p.status.id) != 0;
+            runFile = runFiles.contains(p.status.id);
             return !runFile && !noteSetAside(JournalNote::Trashed, target, p.file, &p.status);
         });
         if (journalFailure) return Trashed::Refused;
